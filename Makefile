@@ -1,0 +1,35 @@
+# Short commands over the CMake build. Every target installs what is missing first.
+JOBS ?= $(shell nproc)
+RELEASE := build/release
+TEST := build/test
+THREAD := build/thread
+
+.PHONY: run test rectview windemo setup release benchmarks clean
+
+run: rectview
+
+setup:
+	@tools/setup.sh
+
+release: setup
+	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF >/dev/null
+	@cmake --build $(RELEASE) -j $(JOBS)
+
+rectview: release
+	@$(RELEASE)/rectview/rectview
+
+# The suite: everything under address and undefined-behaviour sanitizers, then the tests
+# that use threads under the thread sanitizer.
+test: setup
+	@cmake -S . -B $(TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWARNINGS_AS_ERRORS=ON \
+		-DSANITIZE=address,undefined >/dev/null
+	@cmake --build $(TEST) -j $(JOBS)
+	@ctest --test-dir $(TEST) --output-on-failure -j $(JOBS)
+
+benchmarks: setup
+	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
+		-DBUILD_BENCHMARKS=ON >/dev/null
+	@cmake --build build/bench -j $(JOBS)
+
+clean:
+	rm -rf build

@@ -1,0 +1,66 @@
+// The software PC behind the doors of dos/: VGA adapter, video BIOS, DPMI host, mouse
+// driver, keyboard, clock and the runtime's text console. This header is what hosts and
+// tests see of it: switches, input, the picture, the trace and the counters.
+// Screen positions are in pixels of the current mode (text mode: cells), origin top-left.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// Power-on state: text mode 3 as the BIOS sets it, keyboard empty, clock not started,
+// mouse present, no mouse handler, counters zero, no trace, no poll hook.
+void pc_reset();
+
+// The poll hook runs at the program's poll points (kbhit, getch while waiting, clock):
+// it is where a host delivers input and lets time pass. Interrupt time, such as the mouse
+// driver calling its handler, happens only inside it, never inside a drawing operation.
+using PollHook = void (*)(void* context);
+void pc_set_poll_hook(PollHook hook, void* context);
+
+// Keyboard: a plain key is one code; an extended key (arrows, F-keys, Home ...) is 0
+// followed by its scan code.
+void pc_key_press(uint8_t code);
+void pc_key_press_extended(uint8_t scan_code);
+uint32_t pc_keys_waiting();
+
+// Scan codes of the extended keys.
+constexpr uint8_t SCAN_UP = 72, SCAN_DOWN = 80, SCAN_LEFT = 75, SCAN_RIGHT = 77;
+constexpr uint8_t SCAN_HOME = 71, SCAN_END = 79, SCAN_PAGE_UP = 73, SCAN_PAGE_DOWN = 81;
+constexpr uint8_t SCAN_INSERT = 82, SCAN_DELETE = 83, SCAN_F1 = 59; // F1..F10 are 59..68
+
+// Time: hosts say how much time has passed; the clock counts BIOS timer ticks of it.
+void pc_advance_time_us(uint64_t microseconds);
+uint64_t pc_time_us();
+
+// Text mode: the cell at a 0-based column and row of the 80x25 screen.
+constexpr int TEXT_COLUMNS = 80;
+constexpr int TEXT_ROWS = 25;
+struct TextCell {
+    uint8_t character;
+    uint8_t attribute; // bits 3-0 foreground, 6-4 background, 7 blink
+};
+TextCell pc_text_cell(int column, int row);
+int pc_in_text_mode();
+
+// The picture as the adapter shows it now, 8 bits per component, rows top to bottom.
+constexpr int MAX_PICTURE_WIDTH = 720;
+constexpr int MAX_PICTURE_HEIGHT = 480;
+struct Picture {
+    int width;
+    int height;
+    uint8_t rgb[MAX_PICTURE_WIDTH * MAX_PICTURE_HEIGHT * 3];
+};
+void pc_render(Picture* picture);
+
+// Counters of bus operations since reset (or since the last pc_counters_clear).
+struct BusCounters {
+    uint64_t port_writes; // a 16-bit output counts once
+    uint64_t port_reads;
+    uint64_t video_reads;
+    uint64_t video_writes;
+};
+BusCounters pc_counters();
+void pc_counters_clear();
+
+// Writes every bus operation to file, one per line, until called with nullptr.
+void pc_trace(FILE* file);
