@@ -28,6 +28,16 @@ constexpr uint8_t SCAN_UP = 72, SCAN_DOWN = 80, SCAN_LEFT = 75, SCAN_RIGHT = 77;
 constexpr uint8_t SCAN_HOME = 71, SCAN_END = 79, SCAN_PAGE_UP = 73, SCAN_PAGE_DOWN = 81;
 constexpr uint8_t SCAN_INSERT = 82, SCAN_DELETE = 83, SCAN_F1 = 59; // F1..F10 are 59..68
 
+// Mouse hardware. A host reports motion in mickeys and the button state (bit 0 left,
+// 1 right, 2 middle); the driver model moves its pointer, and at the next poll point calls
+// the program's handler for each event its mask selects. pc_mouse_move_to moves the mouse
+// so that the driver's position becomes (8x, 8y), a host pixel being eight driver units,
+// the resolution the programs here set the driver to; it is one motion event.
+void pc_mouse_set_present(int present);
+void pc_mouse_motion(int32_t mickeys_x, int32_t mickeys_y);
+void pc_mouse_move_to(int32_t x, int32_t y);
+void pc_mouse_buttons(uint32_t buttons);
+
 // Time: hosts say how much time has passed; the clock counts BIOS timer ticks of it.
 void pc_advance_time_us(uint64_t microseconds);
 uint64_t pc_time_us();
@@ -51,6 +61,10 @@ struct Picture {
     uint8_t rgb[MAX_PICTURE_WIDTH * MAX_PICTURE_HEIGHT * 3];
 };
 void pc_render(Picture* picture);
+
+// A byte of video memory plane 0..3, read past the bus (no latch load, no count, no
+// trace): how tests and hosts look at what the adapter holds.
+uint8_t pc_plane_byte(int plane, uint32_t offset);
 
 // Counters of bus operations since reset (or since the last pc_counters_clear).
 struct BusCounters {
