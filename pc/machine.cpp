@@ -21,8 +21,8 @@ void pc_set_poll_hook(PollHook hook, void* context) {
     poll_context = context;
 }
 
-void machine_poll() {
+void machine_poll(PollPoint point) {
     if (poll_hook) {
-        poll_hook(poll_context);
+        poll_hook(poll_context, point);
     }
 }

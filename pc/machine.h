@@ -32,7 +32,7 @@ uint32_t dpmi_selector_base(uint16_t selector);
 void dpmi_call_callback(uint16_t segment, uint16_t offset, dos::RealModeRegisters* registers);
 
 // The poll point: runs the host's hook (and with it interrupt time).
-void machine_poll();
+void machine_poll(PollPoint point);
 
 // Power-on state of each unit, called by pc_reset in this order.
 void bus_reset();

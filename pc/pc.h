@@ -14,7 +14,10 @@ void pc_reset();
 // The poll hook runs at the program's poll points (kbhit, getch while waiting, clock):
 // it is where a host delivers input and lets time pass. Interrupt time, such as the mouse
 // driver calling its handler, happens only inside it, never inside a drawing operation.
-using PollHook = void (*)(void* context);
+// The point tells which door polled: a host that feeds a script delivers one step per
+// pass of the program's loop, at its kbhit.
+enum class PollPoint { Kbhit, Getch, Clock };
+using PollHook = void (*)(void* context, PollPoint point);
 void pc_set_poll_hook(PollHook hook, void* context);
 
 // Keyboard: a plain key is one code; an extended key (arrows, F-keys, Home ...) is 0
