@@ -1,0 +1,52 @@
+// Colour mapping: the 3x3x3 colour cube onto the 16 palette entries, the exact colours drawn
+// solid, and the 4x4 ordered dither for every other colour.
+#include "vga/driver.h"
+
+// Cells whose nominal colour (components 0, 128, 255 by level) is not in the palette take
+// a neighbouring entry; dark grey (8) stands for no cell.
+const std::array<uint8_t, 27> cube_index = {
+    0,  1, 9,  2, 3, 3,  10, 3,  11, // red level 0
+    4,  5, 5,  6, 7, 7,  6,  7,  11, // red level 1
+    12, 5, 13, 6, 7, 13, 14, 14, 15, // red level 2
+};
+
+// Each cell's colour is the palette colour of its index, so that a colour drawn solid
+// shows exactly as asked.
+const std::array<Colour, 27> exact_colours = {
+    0x000000, 0x000080, 0x0000FF, 0x008000, 0x008080, 0x008080, 0x00FF00, 0x008080, 0x00FFFF,
+    0x800000, 0x800080, 0x800080, 0x808000, 0x808080, 0x808080, 0x808000, 0x808080, 0x00FFFF,
+    0xFF0000, 0x800080, 0xFF00FF, 0x808000, 0x808080, 0xFF00FF, 0xFFFF00, 0xFFFF00, 0xFFFFFF,
+};
+
+// Threshold of a position: its place k in the order matrix, scaled to 0..128 (one full
+// level step) as k x 128 / 15 rounded to nearest, and stored already placed in its lanes.
+static constexpr std::array<DitherThreshold, 16> threshold_table() {
+    constexpr std::array<uint32_t, 16> order = {0, 11, 1, 10, 14, 4, 15, 5,
+                                                2, 9,  3, 8,  12, 6, 13, 7};
+    std::array<DitherThreshold, 16> table{};
+    for (uint32_t k = 0; k < 16; ++k) {
+        const uint32_t t = (order[k] * 256 + 15) / 30;
+        table[k] = {t << 16 | t, t << 8};
+    }
+    return table;
+}
+
+constinit const std::array<DitherThreshold, 16> dither_thresholds = threshold_table();
+
+int32_t map_colour(int32_t x, int32_t y, Colour colour, uint8_t* index) {
+    const uint32_t red = ((colour >> 16 & 0xFF) + 64) >> 7;
+    const uint32_t green = ((colour >> 8 & 0xFF) + 64) >> 7;
+    const uint32_t blue = ((colour & 0xFF) + 64) >> 7;
+    const uint32_t cell = red * 9 + green * 3 + blue;
+    // Compared as a whole word: a colour with bits in 24..31 never matches.
+    if (colour == exact_colours[cell]) {
+        *index = cube_index[cell];
+        return 1;
+    }
+    *index = dither_lookup(x, y, colour);
+    return 0;
+}
+
+uint32_t dither_index(int32_t x, int32_t y, Colour colour) {
+    return dither_lookup(x, y, colour);
+}

@@ -1,0 +1,124 @@
+// Inside the display driver: the VGA registers it programs, the per-position colour of a
+// run, and the two ways it writes video memory (single pixels in write mode 2, rows through
+// a buffer of plane rows in write mode 0). Users of the driver see vga.h only.
+#pragma once
+
+#include "dos/dos.h"
+#include "vga/vga.h"
+
+#include <array>
+#include <cstdint>
+
+// Index ports; each register write is one 16-bit output, index low, value high.
+constexpr uint16_t GRAPHICS_INDEX_PORT = 0x3CE;    // Graphics Controller, data at 3CFh
+constexpr uint16_t SEQUENCER_INDEX_PORT = 0x3C4;   // Sequencer, data at 3C5h
+constexpr uint8_t GRAPHICS_READ_MAP_SELECT = 0x04; // plane that a read returns
+constexpr uint8_t GRAPHICS_MODE = 0x05;            // bits 1-0 write mode, bit 3 read mode
+constexpr uint8_t GRAPHICS_BIT_MASK = 0x08;        // 1: bit from the CPU data, 0: from latch
+constexpr uint8_t SEQUENCER_MAP_MASK = 0x02;       // bit p: writes reach plane p
+constexpr uint8_t WRITE_MODE_0 = 0x00;             // the CPU byte, through bit mask and map mask
+constexpr uint8_t WRITE_MODE_2 = 0x02;             // bit p of the CPU byte spread over plane p
+constexpr uint8_t ALL_PLANES = 0x0F;
+constexpr uint32_t PLANES = 4;
+
+// The video window of the Screen that screen_open opened last, for plot_index.
+extern uint16_t open_screen_selector;
+
+inline void graphics_write(uint8_t index, uint8_t value) {
+    dos::port_out16(GRAPHICS_INDEX_PORT, static_cast<uint16_t>(value << 8 | index));
+}
+
+inline void sequencer_write(uint8_t index, uint8_t value) {
+    dos::port_out16(SEQUENCER_INDEX_PORT, static_cast<uint16_t>(value << 8 | index));
+}
+
+inline uint32_t video_offset(int32_t x, int32_t y) {
+    return static_cast<uint32_t>(y) * ROW_PITCH_BYTES + static_cast<uint32_t>(x) / 8;
+}
+
+// The dither of dither_index, for the primitives to run inline once per pixel. Red and
+// blue get the threshold in one addition and green in a second: each lane's sum is at most
+// 255 + 128, so no carry crosses into the next lane, and each level is (v + t) >> 7.
+inline uint8_t dither_lookup(int32_t x, int32_t y, Colour colour) {
+    const DitherThreshold& t =
+        dither_thresholds[(static_cast<uint32_t>(y) & 3) * 4 + (static_cast<uint32_t>(x) & 3)];
+    const uint32_t red_blue = ((colour & 0xFF00FF) + t.red_blue) >> 7;
+    const uint32_t green = ((colour & 0xFF00) + t.green) >> 15;
+    return cube_index[((red_blue & 0x30003) >> 16) * 9 + green * 3 + (red_blue & 3)];
+}
+
+// One colour drawn over many pixels: the exact test is made once, since it depends on the
+// colour alone; a colour without an exact match is dithered at each pixel's position.
+struct RunColour {
+    Colour colour;
+    int32_t exact;
+    uint8_t index; // the solid index when exact
+};
+
+inline void run_colour_init(RunColour* run, Colour colour) {
+    run->colour = colour;
+    run->exact = map_colour(0, 0, colour, &run->index);
+}
+
+inline uint8_t run_colour_at(const RunColour* run, int32_t x, int32_t y) {
+    return run->exact ? run->index : dither_lookup(x, y, run->colour);
+}
+
+// Read then write one byte in write mode 2: the read loads the four latches, so the bits
+// the bit mask holds back keep their colours in every plane.
+inline void latched_write(uint16_t selector, uint32_t offset, uint8_t index) {
+    static_cast<void>(dos::far_read8(selector, offset));
+    dos::far_write8(selector, offset, index);
+}
+
+// The single-pixel method. The bit mask is written before the mode; both stay set.
+inline void single_pixel(uint16_t selector, int32_t x, int32_t y, uint8_t index) {
+    graphics_write(GRAPHICS_BIT_MASK, static_cast<uint8_t>(0x80 >> (x & 7)));
+    graphics_write(GRAPHICS_MODE, WRITE_MODE_2);
+    latched_write(selector, video_offset(x, y), index);
+}
+
+// The row-buffer method, for runs x1..x2 of one or more rows (0 <= x1 <= x2 <= 639):
+//
+//   row_buffer_open    write mode 0 and bit mask FFh, and the run's byte geometry;
+//   row_buffer_begin   per row: for each plane, read map select, then only the two edge
+//                      bytes that the run shares with pixels outside it are read, masked
+//                      to those pixels; the bytes between start at 0;
+//   row_buffer_put     the next pixel's palette index, left to right, into the buffer;
+//   row_buffer_write   each plane alone in the map mask, its bytes written in ascending
+//                      order, landing unchanged;
+//   row_buffer_close   map mask back to all planes.
+//
+// So video memory is read at most twice per plane and row and written once per byte and
+// plane, and whole middle bytes are never read.
+struct RowBuffer {
+    std::array<std::array<uint8_t, ROW_PITCH_BYTES>, PLANES> planes;
+    uint16_t selector;
+    int32_t x1;
+    uint32_t offset;     // video offset of the current row's first byte
+    uint32_t lead_bytes; // 1 when the first byte is shared with pixels left of x1, else 0
+    uint32_t middle_bytes;
+    uint32_t trail_bytes; // 1 when the last byte is shared with pixels right of x2, else 0
+    uint8_t keep_left;
+    uint8_t keep_right;
+    uint8_t bit;   // the next pixel's bit in its byte
+    uint32_t byte; // the next pixel's byte in the plane rows
+};
+
+void row_buffer_open(RowBuffer* buffer, uint16_t selector, int32_t x1, int32_t x2);
+void row_buffer_begin(RowBuffer* buffer, int32_t y);
+void row_buffer_write(const RowBuffer* buffer);
+void row_buffer_close();
+
+inline void row_buffer_put(RowBuffer* buffer, uint8_t index) {
+    for (uint32_t p = 0; p < PLANES; ++p) {
+        if (index >> p & 1) {
+            buffer->planes[p][buffer->byte] |= buffer->bit;
+        }
+    }
+    buffer->bit >>= 1;
+    if (buffer->bit == 0) {
+        buffer->bit = 0x80;
+        ++buffer->byte;
+    }
+}
