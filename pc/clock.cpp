@@ -1,0 +1,47 @@
+// Time: the host's account of how much has passed, and the runtime's clock, which counts
+// BIOS timer ticks of it from its own first call.
+#include "pc/machine.h"
+
+// The timer runs at 1193180 / 65536 Hz; each tick adds 5 units of 1/91 s.
+static constexpr uint64_t TIMER_INPUT_HZ = 1193180;
+static constexpr uint64_t TIMER_DIVISOR = 65536;
+static constexpr uint64_t MICROSECONDS_PER_SECOND = 1000000;
+static constexpr int32_t UNITS_PER_TICK = 5;
+
+struct Clock {
+    uint64_t now_us;
+    uint64_t start_us;
+    uint32_t started;
+};
+
+static Clock clock_state;
+
+void clock_reset() {
+    clock_state = {};
+}
+
+void pc_advance_time_us(uint64_t microseconds) {
+    clock_state.now_us += microseconds;
+}
+
+uint64_t pc_time_us() {
+    return clock_state.now_us;
+}
+
+// floor(us * 1193180 / 65536000000) without overflow: whole multiples of the divisor first.
+static uint64_t ticks_in(uint64_t microseconds) {
+    constexpr uint64_t divisor = TIMER_DIVISOR * MICROSECONDS_PER_SECOND;
+    return microseconds / divisor * TIMER_INPUT_HZ +
+           microseconds % divisor * TIMER_INPUT_HZ / divisor;
+}
+
+// The first call starts the count after its poll, so it reads 0.
+int32_t dos::clock() {
+    machine_poll(PollPoint::Clock);
+    if (!clock_state.started) {
+        clock_state.started = 1;
+        clock_state.start_us = clock_state.now_us;
+    }
+    return static_cast<int32_t>(ticks_in(clock_state.now_us - clock_state.start_us) *
+                                UNITS_PER_TICK);
+}
