@@ -24,6 +24,7 @@ void pc_set_poll_hook(PollHook hook, void* context);
 // followed by its scan code.
 void pc_key_press(uint8_t code);
 void pc_key_press_extended(uint8_t scan_code);
+// The codes getch would return without waiting; an extended key counts two.
 uint32_t pc_keys_waiting();
 
 // Scan codes of the extended keys.
@@ -32,10 +33,11 @@ constexpr uint8_t SCAN_HOME = 71, SCAN_END = 79, SCAN_PAGE_UP = 73, SCAN_PAGE_DO
 constexpr uint8_t SCAN_INSERT = 82, SCAN_DELETE = 83, SCAN_F1 = 59; // F1..F10 are 59..68
 
 // Mouse hardware. A host reports motion in mickeys and the button state (bit 0 left,
-// 1 right, 2 middle); the driver model moves its pointer, and at the next poll point calls
-// the program's handler for each event its mask selects. pc_mouse_move_to moves the mouse
-// so that the driver's position becomes (8x, 8y), a host pixel being eight driver units,
-// the resolution the programs here set the driver to; it is one motion event.
+// 1 right, 2 middle); the driver model moves its pointer and calls the program's handler
+// at once for each event its mask selects, so hosts report the mouse from their poll hook,
+// which is interrupt time. pc_mouse_move_to moves the mouse so that the driver's position
+// becomes (8x, 8y), a host pixel being eight driver units, the resolution the programs here
+// set the driver to; it is one motion event.
 void pc_mouse_set_present(int present);
 void pc_mouse_motion(int32_t mickeys_x, int32_t mickeys_y);
 void pc_mouse_move_to(int32_t x, int32_t y);
