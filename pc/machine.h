@@ -25,6 +25,8 @@ void vga_memory_write(uint32_t linear_address, uint8_t value);
 // Software interrupts reached through DPMI 0300h.
 void bios_video_interrupt(dos::RealModeRegisters* registers); // int 10h
 void mouse_driver_interrupt(dos::RealModeRegisters* registers); // int 33h
+// The video BIOS's set mode (int 10h AH = 00h) with AL as given, without the trace line.
+void bios_video_set_mode(uint8_t mode);
 
 // DPMI host: the linear base of a selector, and the call of a real-mode callback by its
 // real-mode address (as the mouse driver's far call does).

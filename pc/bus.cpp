@@ -1,0 +1,126 @@
+// The bus: the one way to every port and every byte of memory, where each operation is
+// counted and traced before it reaches the unit that decodes it. Also the port doors of
+// dos/, and the machine's conventional memory.
+#include "pc/machine.h"
+
+#include <array>
+
+static constexpr uint16_t VGA_PORT_FIRST = 0x3B0;
+static constexpr uint16_t VGA_PORT_LAST = 0x3DF;
+static constexpr uint32_t VIDEO_FIRST = 0xA0000; // the adapter's window, up to BFFFFh
+static constexpr uint32_t VIDEO_END = 0xC0000;
+static constexpr uint32_t CONVENTIONAL_BYTES = 0xA0000; // RAM below the video window
+static constexpr uint8_t UNDRIVEN = 0xFF;               // what a read nobody answers finds
+
+static FILE* trace_file;
+static BusCounters counters;
+static std::array<uint8_t, CONVENTIONAL_BYTES> conventional;
+
+static uint32_t is_vga_port(uint16_t port) {
+    return port >= VGA_PORT_FIRST && port <= VGA_PORT_LAST;
+}
+
+static void port_write(uint16_t port, uint8_t value) {
+    if (is_vga_port(port)) {
+        vga_port_write(port, value);
+    }
+}
+
+void bus_port_out8(uint16_t port, uint8_t value) {
+    counters.port_writes++;
+    if (trace_file) {
+        fprintf(trace_file, "out8 %03X %02X\n", port, value);
+    }
+    port_write(port, value);
+}
+
+void bus_port_out16(uint16_t port, uint16_t value) {
+    counters.port_writes++;
+    if (trace_file) {
+        fprintf(trace_file, "out16 %03X %04X\n", port, value);
+    }
+    port_write(port, uint8_t(value));
+    port_write(uint16_t(port + 1), uint8_t(value >> 8));
+}
+
+uint8_t bus_port_in8(uint16_t port) {
+    counters.port_reads++;
+    uint8_t value = is_vga_port(port) ? vga_port_read(port) : UNDRIVEN;
+    if (trace_file) {
+        fprintf(trace_file, "in8 %03X %02X\n", port, value);
+    }
+    return value;
+}
+
+uint8_t bus_memory_read(uint32_t linear_address) {
+    if (linear_address < CONVENTIONAL_BYTES) {
+        return conventional[linear_address];
+    }
+    if (linear_address >= VIDEO_END) {
+        return UNDRIVEN;
+    }
+    counters.video_reads++;
+    uint8_t value = vga_memory_read(linear_address);
+    if (trace_file) {
+        fprintf(trace_file, "rd %04X %02X\n", linear_address - VIDEO_FIRST, value);
+    }
+    return value;
+}
+
+void bus_memory_write(uint32_t linear_address, uint8_t value) {
+    if (linear_address < CONVENTIONAL_BYTES) {
+        conventional[linear_address] = value;
+        return;
+    }
+    if (linear_address >= VIDEO_END) {
+        return;
+    }
+    counters.video_writes++;
+    if (trace_file) {
+        fprintf(trace_file, "wr %04X %02X\n", linear_address - VIDEO_FIRST, value);
+    }
+    vga_memory_write(linear_address, value);
+}
+
+void bus_trace_int10(uint16_t ax) {
+    if (trace_file) {
+        fprintf(trace_file, "int10 %04X\n", ax);
+    }
+}
+
+void bus_reset() {
+    trace_file = nullptr;
+    counters = {};
+    conventional = {};
+}
+
+BusCounters pc_counters() {
+    return counters;
+}
+
+void pc_counters_clear() {
+    counters = {};
+}
+
+void pc_trace(FILE* file) {
+    if (trace_file) {
+        fflush(trace_file);
+    }
+    trace_file = file;
+}
+
+namespace dos {
+
+void port_out8(uint16_t port, uint8_t value) {
+    bus_port_out8(port, value);
+}
+
+void port_out16(uint16_t port, uint16_t value) {
+    bus_port_out16(port, value);
+}
+
+uint8_t port_in8(uint16_t port) {
+    return bus_port_in8(port);
+}
+
+} // namespace dos

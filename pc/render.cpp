@@ -1,0 +1,123 @@
+// The picture as the adapter sends it to the monitor, and the text cells it holds: planes
+// to pixel values, then attribute controller, PEL mask and DAC to 8-bit RGB.
+#include "pc/pc.h"
+#include "pc/vga.h"
+
+#include <array>
+
+static constexpr int GRAPHICS_WIDTH = 640;
+static constexpr int GRAPHICS_HEIGHT = 480;
+static constexpr uint32_t GRAPHICS_ROW_BYTES = 80;
+static constexpr uint32_t GLYPH_BYTES = 32; // each character's slot in plane 2
+
+using Rgb = std::array<uint8_t, 3>;
+
+// A 6-bit DAC component on an 8-bit scale: 0 -> 00h, 21 -> 55h, 42 -> AAh, 63 -> FFh.
+static uint8_t scale(uint8_t component) {
+    return uint8_t((component << 2) | (component >> 4));
+}
+
+static Rgb colour_of(uint8_t pixel) {
+    const auto& entry = vga.dac.entries[vga_attribute_dac_index(pixel) & vga.dac.pel_mask];
+    return {scale(entry[0]), scale(entry[1]), scale(entry[2])};
+}
+
+static void put(Picture* picture, int x, int y, const Rgb& rgb) {
+    uint8_t* p = &picture->rgb[(size_t(y) * size_t(picture->width) + size_t(x)) * 3];
+    p[0] = rgb[0];
+    p[1] = rgb[1];
+    p[2] = rgb[2];
+}
+
+// Pixel (x, y) is bit 7 - x mod 8 of byte y * 80 + x / 8, plane p giving bit p of its value.
+static void render_graphics(Picture* picture, const std::array<Rgb, 16>& colours) {
+    for (int y = 0; y < picture->height; y++) {
+        for (int x = 0; x < picture->width; x++) {
+            uint32_t offset = uint32_t(y) * GRAPHICS_ROW_BYTES + uint32_t(x) / 8;
+            uint32_t bit = 7 - uint32_t(x) % 8;
+            uint8_t pixel = 0;
+            for (uint32_t p = 0; p < VGA_PLANES; p++) {
+                pixel = uint8_t(pixel | (((vga.planes[p][offset] >> bit) & 1) << p));
+            }
+            put(picture, x, y, colours[pixel]);
+        }
+    }
+}
+
+// Sequencer 03h: the character generator block chosen when attribute bit 3 is 1 (map A,
+// bits 5, 3-2) or 0 (map B, bits 4, 1-0); block n lies in plane 2 at these offsets.
+static uint32_t font_base(uint8_t attribute) {
+    uint8_t map = vga.sequencer.registers[SEQ_CHARACTER_MAP];
+    uint32_t block =
+        (attribute & 0x08) ? ((map >> 2) & 3) | ((map >> 3) & 4) : (map & 3) | ((map >> 2) & 4);
+    return ((block & 3) << 14) | ((block & 4) << 11);
+}
+
+/*
+ * Text: each cell's glyph rows come from plane 2, its character from plane 0 and its
+ * attribute from plane 1. A ninth column, where the sequencer asks for 9-dot cells, is
+ * background, except for characters C0h-DFh under line graphics, which repeat the eighth.
+ * Blinking characters are shown in their visible phase. Characters are 32 bytes apart in
+ * the generator, whatever the cell height.
+ */
+static void render_text(Picture* picture, const std::array<Rgb, 16>& colours, int cell_width,
+                        int cell_height) {
+    for (int row = 0; row * cell_height < picture->height; row++) {
+        for (int column = 0; column < TEXT_COLUMNS; column++) {
+            TextCell cell = pc_text_cell(column, row);
+            uint8_t foreground = cell.attribute & 0x0F;
+            uint8_t background = (cell.attribute >> 4) & (vga_blink_enable() ? 0x07 : 0x0F);
+            uint32_t glyph = font_base(cell.attribute) + cell.character * GLYPH_BYTES;
+            uint32_t repeat =
+                vga_line_graphics() && cell.character >= 0xC0 && cell.character <= 0xDF;
+            for (int line = 0; line < cell_height; line++) {
+                uint8_t bits = vga.planes[2][(glyph + uint32_t(line)) & (VGA_PLANE_BYTES - 1)];
+                for (int dot = 0; dot < cell_width; dot++) {
+                    uint32_t on = dot < 8 ? (bits >> (7 - dot)) & 1 : repeat && (bits & 1);
+                    put(picture, column * cell_width + dot, row * cell_height + line,
+                        colours[on ? foreground : background]);
+                }
+            }
+        }
+    }
+}
+
+void pc_render(Picture* picture) {
+    int cell_width = (vga.sequencer.registers[SEQ_CLOCKING_MODE] & 0x01) ? 8 : 9;
+    int cell_height = (vga.crtc.registers[0x09] & 0x1F) + 1; // CRTC 09h: max scan line
+    if (vga_attribute_graphics()) {
+        picture->width = GRAPHICS_WIDTH;
+        picture->height = GRAPHICS_HEIGHT;
+    } else {
+        picture->width = TEXT_COLUMNS * cell_width;
+        picture->height = TEXT_ROWS * cell_height;
+        if (picture->height > MAX_PICTURE_HEIGHT) {
+            picture->height = MAX_PICTURE_HEIGHT;
+        }
+    }
+    std::array<Rgb, 16> colours{};
+    if (vga_palette_address_source() && !vga_screen_off()) {
+        for (uint32_t i = 0; i < colours.size(); i++) {
+            colours[i] = colour_of(uint8_t(i));
+        }
+    }
+    if (vga_attribute_graphics()) {
+        render_graphics(picture, colours);
+    } else {
+        render_text(picture, colours, cell_width, cell_height);
+    }
+}
+
+// Odd/even text: the cell at (column, row) is at even offset (row * 80 + column) * 2 of
+// plane 0 (character) and plane 1 (attribute).
+TextCell pc_text_cell(int column, int row) {
+    if (column < 0 || column >= TEXT_COLUMNS || row < 0 || row >= TEXT_ROWS) {
+        return {0, 0};
+    }
+    uint32_t offset = uint32_t(row * TEXT_COLUMNS + column) * 2;
+    return {vga.planes[0][offset], vga.planes[1][offset]};
+}
+
+int pc_in_text_mode() {
+    return !vga_attribute_graphics();
+}

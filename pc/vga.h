@@ -1,0 +1,185 @@
+// The VGA adapter's state, shared by the files of its units (ports, sequencer, graphics
+// controller, attribute controller, DAC, video memory, picture), with the register indices
+// and the decoding of the register fields that more than one unit reads.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+constexpr uint32_t VGA_PLANES = 4;
+constexpr uint32_t VGA_PLANE_BYTES = 0x10000;
+
+// Sequencer registers (index at 3C4h).
+constexpr uint8_t SEQ_RESET = 0x00;         // bits 1-0: synchronous and asynchronous reset
+constexpr uint8_t SEQ_CLOCKING_MODE = 0x01; // bit 0 8-dot characters, bit 5 screen off
+constexpr uint8_t SEQ_MAP_MASK = 0x02;      // bits 3-0: planes that CPU writes reach
+constexpr uint8_t SEQ_CHARACTER_MAP = 0x03; // character generator blocks in plane 2
+constexpr uint8_t SEQ_MEMORY_MODE = 0x04;   // bit 2 odd/even off, bit 3 chain 4
+constexpr uint32_t SEQ_REGISTERS = 5;
+
+// Graphics controller registers (index at 3CEh).
+constexpr uint8_t GC_SET_RESET = 0x00;        // bits 3-0: fill value per plane
+constexpr uint8_t GC_ENABLE_SET_RESET = 0x01; // bits 3-0: planes taking the fill in mode 0
+constexpr uint8_t GC_COLOUR_COMPARE = 0x02;   // bits 3-0: colour sought by read mode 1
+constexpr uint8_t GC_DATA_ROTATE = 0x03;      // bits 2-0 rotate count, bits 4-3 function
+constexpr uint8_t GC_READ_MAP_SELECT = 0x04;  // bits 1-0: plane read mode 0 returns
+constexpr uint8_t GC_MODE = 0x05;             // write mode, read mode, odd/even
+constexpr uint8_t GC_MISCELLANEOUS = 0x06;    // graphics, chain odd/even, memory map
+constexpr uint8_t GC_COLOUR_DONT_CARE = 0x07; // bits 3-0: planes read mode 1 compares
+constexpr uint8_t GC_BIT_MASK = 0x08;         // 1: bit from the computed data, 0: from latch
+constexpr uint32_t GC_REGISTERS = 9;
+
+// Attribute controller registers (index at 3C0h, bits 4-0).
+constexpr uint8_t AC_PALETTE_LAST = 0x0F;        // 00h-0Fh: 16 palette registers, 6 bits
+constexpr uint8_t AC_MODE_CONTROL = 0x10;        // bit 0 graphics, 2 line graphics, 3 blink,
+                                                 // 7 palette bits 5-4 from colour select
+constexpr uint8_t AC_OVERSCAN = 0x11;            // border colour
+constexpr uint8_t AC_COLOUR_PLANE_ENABLE = 0x12; // bits 3-0 mask the pixel value
+constexpr uint8_t AC_PEL_PANNING = 0x13;
+constexpr uint8_t AC_COLOUR_SELECT = 0x14; // bits 3-2: DAC bits 7-6, 1-0: DAC bits 5-4
+constexpr uint32_t AC_REGISTERS = 0x15;
+constexpr uint8_t AC_PALETTE_ADDRESS_SOURCE = 0x20; // index bit 5: 1 shows the picture
+
+constexpr uint32_t CRTC_REGISTERS = 0x19;
+constexpr uint32_t DAC_ENTRIES = 256;
+
+struct VgaSequencer {
+    uint8_t index;
+    std::array<uint8_t, SEQ_REGISTERS> registers;
+};
+
+struct VgaGraphics {
+    uint8_t index;
+    std::array<uint8_t, GC_REGISTERS> registers;
+    std::array<uint8_t, VGA_PLANES> latches;
+};
+
+struct VgaAttribute {
+    uint8_t index;       // bits 4-0 register, bit 5 palette address source
+    uint32_t data_state; // the flip-flop: 0 the next 3C0h write is an index, else data
+    std::array<uint8_t, AC_REGISTERS> registers;
+};
+
+struct VgaDac {
+    std::array<std::array<uint8_t, 3>, DAC_ENTRIES> entries; // red, green, blue, 6 bits
+    uint8_t read_index;
+    uint8_t read_component; // 0..2
+    uint8_t write_index;
+    uint8_t write_component; // 0..2
+    uint8_t state;           // what 3C7h reads: 00b after a 3C8h write, 11b after 3C7h
+    uint8_t pel_mask;
+};
+
+struct VgaCrtc {
+    uint8_t index;
+    std::array<uint8_t, CRTC_REGISTERS> registers;
+};
+
+struct Vga {
+    std::array<std::array<uint8_t, VGA_PLANE_BYTES>, VGA_PLANES> planes;
+    uint8_t misc_output; // bit 0: CRTC and input status at 3Dxh (else 3Bxh)
+    uint32_t retrace_phase;
+    VgaSequencer sequencer;
+    VgaGraphics graphics;
+    VgaAttribute attribute;
+    VgaDac dac;
+    VgaCrtc crtc;
+};
+
+extern Vga vga;
+
+// The register fields, decoded here once.
+
+// Sequencer 01h bit 5: the screen is blanked.
+inline uint32_t vga_screen_off() {
+    return vga.sequencer.registers[SEQ_CLOCKING_MODE] & 0x20;
+}
+// Sequencer 02h bits 3-0: the planes a CPU write may reach.
+inline uint32_t vga_map_mask() {
+    return vga.sequencer.registers[SEQ_MAP_MASK] & 0x0F;
+}
+// Sequencer 04h bit 2 = 0: writes at even addresses reach planes 0 and 2, odd ones 1 and 3.
+inline uint32_t vga_odd_even_writes() {
+    return (vga.sequencer.registers[SEQ_MEMORY_MODE] & 0x04) == 0;
+}
+// Graphics 04h bits 1-0: the plane that read mode 0 returns.
+inline uint32_t vga_read_map_select() {
+    return vga.graphics.registers[GC_READ_MAP_SELECT] & 0x03;
+}
+// Graphics 05h bits 1-0: write mode 0..3.
+inline uint32_t vga_write_mode() {
+    return vga.graphics.registers[GC_MODE] & 0x03;
+}
+// Graphics 05h bit 3: read mode 0 (a plane) or 1 (colour compare).
+inline uint32_t vga_read_mode() {
+    return (vga.graphics.registers[GC_MODE] >> 3) & 1;
+}
+// Graphics 05h bit 4: reads take the plane's low bit from address bit 0.
+inline uint32_t vga_odd_even_reads() {
+    return vga.graphics.registers[GC_MODE] & 0x10;
+}
+// Graphics 06h bit 1: address bit 0 selects the plane and is cleared in the plane offset.
+inline uint32_t vga_chain_odd_even() {
+    return vga.graphics.registers[GC_MISCELLANEOUS] & 0x02;
+}
+// Graphics 06h bits 3-2: the window, 0 A0000h 128 KB, 1 A0000h 64 KB, 2 B0000h 32 KB,
+// 3 B8000h 32 KB.
+inline uint32_t vga_memory_map() {
+    return (vga.graphics.registers[GC_MISCELLANEOUS] >> 2) & 0x03;
+}
+// Graphics 03h bits 2-0: right rotation of the CPU byte in write modes 0 and 3.
+inline uint32_t vga_rotate_count() {
+    return vga.graphics.registers[GC_DATA_ROTATE] & 0x07;
+}
+// Graphics 03h bits 4-3: 0 replace, 1 AND, 2 OR, 3 XOR with the latch.
+inline uint32_t vga_function_select() {
+    return (vga.graphics.registers[GC_DATA_ROTATE] >> 3) & 0x03;
+}
+// Attribute index bit 5: 0 while the host owns the palette, the screen then blank.
+inline uint32_t vga_palette_address_source() {
+    return vga.attribute.index & AC_PALETTE_ADDRESS_SOURCE;
+}
+// Attribute 10h bit 0: graphics (1) or text (0).
+inline uint32_t vga_attribute_graphics() {
+    return vga.attribute.registers[AC_MODE_CONTROL] & 0x01;
+}
+// Attribute 10h bit 2: the ninth column of characters C0h-DFh repeats the eighth.
+inline uint32_t vga_line_graphics() {
+    return vga.attribute.registers[AC_MODE_CONTROL] & 0x04;
+}
+// Attribute 10h bit 3: attribute bit 7 blinks (1) or is background intensity (0).
+inline uint32_t vga_blink_enable() {
+    return vga.attribute.registers[AC_MODE_CONTROL] & 0x08;
+}
+
+// The units behind the port decoder.
+void vga_sequencer_write_index(uint8_t value);
+void vga_sequencer_write_data(uint8_t value);
+uint8_t vga_sequencer_read_index();
+uint8_t vga_sequencer_read_data();
+
+void vga_graphics_write_index(uint8_t value);
+void vga_graphics_write_data(uint8_t value);
+uint8_t vga_graphics_read_index();
+uint8_t vga_graphics_read_data();
+// The data path between the CPU and the four planes at one plane offset: a read loads the
+// latches and returns what the read mode makes of them (plane: the plane read mode 0
+// returns); a write computes each plane's byte and stores it in the planes of plane_enable.
+uint8_t vga_graphics_read(uint32_t plane_offset, uint32_t plane);
+void vga_graphics_write(uint32_t plane_offset, uint8_t value, uint32_t plane_enable);
+
+void vga_attribute_write(uint8_t value);
+uint8_t vga_attribute_read_index();
+uint8_t vga_attribute_read_data();
+void vga_attribute_reset_flip_flop();
+// The DAC entry that a 4-bit pixel value shows, before the PEL mask.
+uint8_t vga_attribute_dac_index(uint8_t pixel);
+
+void vga_dac_write_pel_mask(uint8_t value);
+uint8_t vga_dac_read_pel_mask();
+void vga_dac_write_read_index(uint8_t value);
+void vga_dac_write_write_index(uint8_t value);
+uint8_t vga_dac_read_state();
+uint8_t vga_dac_read_write_index();
+void vga_dac_write_data(uint8_t value);
+uint8_t vga_dac_read_data();

@@ -1,0 +1,70 @@
+// The bus: one trace line and one count per operation, in program order, and the doors
+// that reach the adapter.
+#include "tests/pc_model.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string read_all(FILE* file) {
+    std::string text;
+    rewind(file);
+    for (int c = fgetc(file); c != EOF; c = fgetc(file)) {
+        text += char(c);
+    }
+    return text;
+}
+
+TEST(Bus, TraceLinesAndCounters) {
+    power_on_in_mode(0x0003);
+    FILE* file = tmpfile();
+    ASSERT_NE(file, nullptr);
+    pc_trace(file);
+    int10(0x0012);
+    EXPECT_EQ(pc_counters().port_writes, 0u) << "the BIOS works below the bus";
+    dos::port_out8(0x3C8, 0x05);
+    dos::port_out16(0x3CE, 0x0205);
+    EXPECT_EQ(dos::port_in8(0x3C0), 0x20);
+    dos::port_out8(0x060, 0x12);
+    EXPECT_EQ(dos::port_in8(0x061), 0xFF);
+    video_write(0x1234, 0xAB); // write mode 2: bit 0 of ABh fills plane 0
+    EXPECT_EQ(video_read(0x1234), 0xFF);
+    bus_memory_write(TEXT_WINDOW + 0x10, 0x01);
+    bus_memory_write(0x500, 0x77); // conventional memory: neither traced nor counted
+    EXPECT_EQ(bus_memory_read(0x500), 0x77);
+    pc_trace(nullptr);
+    dos::port_out8(0x3C8, 0x06);
+    EXPECT_EQ(read_all(file), "int10 0012\n"
+                              "out8 3C8 05\n"
+                              "out16 3CE 0205\n"
+                              "in8 3C0 20\n"
+                              "out8 060 12\n"
+                              "in8 061 FF\n"
+                              "wr 1234 AB\n"
+                              "rd 1234 FF\n"
+                              "wr 18010 01\n");
+    fclose(file);
+    BusCounters counters = pc_counters();
+    EXPECT_EQ(counters.port_writes, 4u);
+    EXPECT_EQ(counters.port_reads, 2u);
+    EXPECT_EQ(counters.video_reads, 1u);
+    EXPECT_EQ(counters.video_writes, 2u);
+    pc_counters_clear();
+    EXPECT_EQ(pc_counters().port_writes, 0u);
+}
+
+// One 16-bit output, one count, two ports: index to the port, value to the next one.
+TEST(Bus, SixteenBitOutputReachesIndexAndDataPorts) {
+    power_on_in_mode(0x0012);
+    const uint16_t ports[] = {0x3C4, 0x3CE};
+    for (uint16_t port : ports) {
+        dos::port_out16(port, 0x0702);
+        EXPECT_EQ(dos::port_in8(port), 0x02) << std::hex << port;
+        EXPECT_EQ(dos::port_in8(uint16_t(port + 1)), 0x07) << std::hex << port;
+    }
+    EXPECT_EQ(pc_counters().port_writes, 2u);
+}
+
+} // namespace

@@ -1,0 +1,352 @@
+// The VGA adapter model against the documented hardware: the write and read paths of the
+// graphics controller, the attribute controller's flip-flop and blanking, the DAC's
+// positions, the colour path of the picture, and the text mode's odd/even memory.
+#include "tests/pc_model.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class VgaModel : public ::testing::Test {
+  protected:
+    void SetUp() override { power_on_in_mode(0x0012); }
+};
+
+std::unique_ptr<Picture> render() {
+    auto picture = std::make_unique<Picture>();
+    pc_render(picture.get());
+    return picture;
+}
+
+// The single-pixel method: bit mask, write mode 2, a read that loads the latches, a write.
+void single_pixel(int x, int y, uint8_t colour) {
+    uint32_t offset = uint32_t(y * 80 + x / 8);
+    out16(0x3CE, 0x08, uint8_t(0x80 >> (x & 7)));
+    out16(0x3CE, 0x05, 0x02);
+    video_read(offset);
+    video_write(offset, colour);
+}
+
+uint8_t pixel_value(int x, int y) {
+    uint32_t offset = uint32_t(y * 80 + x / 8);
+    uint8_t value = 0;
+    for (int p = 0; p < 4; p++) {
+        value = uint8_t(value | (((pc_plane_byte(p, offset) >> (7 - x % 8)) & 1) << p));
+    }
+    return value;
+}
+
+TEST_F(VgaModel, WriteMode2ChangesExactlyOnePixelInAllPlanes) {
+    struct Case {
+        const char* name;
+        int x;
+        uint8_t colour;
+        std::array<uint8_t, 4> before;
+    };
+    const Case cases[] = {
+        {"leftmost bit over black", 0, 0x0F, {0x00, 0x00, 0x00, 0x00}},
+        {"rightmost bit over white", 7, 0x00, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"middle bit over a pattern", 13, 0x0A, {0x5A, 0xC3, 0x0F, 0xF0}},
+        {"colour bits above 3 ignored", 22, 0xF6, {0x11, 0x22, 0x44, 0x88}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t offset = uint32_t(c.x / 8);
+        fill_planes(offset, c.before);
+        single_pixel(c.x, 0, c.colour);
+        for (int x = c.x & ~7; x < (c.x & ~7) + 8; x++) {
+            uint8_t before = 0;
+            for (int p = 0; p < 4; p++) {
+                before = uint8_t(before | (((c.before[p] >> (7 - x % 8)) & 1) << p));
+            }
+            EXPECT_EQ(pixel_value(x, 0), x == c.x ? (c.colour & 0x0F) : before) << "x " << x;
+        }
+    }
+}
+
+// Without the read the latches hold another byte, and the write spreads it: wrong pixels.
+TEST_F(VgaModel, WriteMode2WithoutLatchLoadCopiesTheStaleLatches) {
+    fill_planes(0, {0xFF, 0x00, 0x00, 0x00});
+    fill_planes(1, {0x00, 0x00, 0x00, 0x00});
+    video_read(0);
+    out16(0x3CE, 0x08, 0x80);
+    out16(0x3CE, 0x05, 0x02);
+    video_write(1, 0x02);
+    EXPECT_EQ(planes_at(1), (std::array<uint8_t, 4>{0x7F, 0x80, 0x00, 0x00}));
+}
+
+TEST_F(VgaModel, WriteMode0WithOnePlaneEnabledLandsTheByteUnchanged) {
+    const uint8_t bytes[] = {0x00, 0x01, 0x80, 0xA5, 0xFF};
+    for (uint8_t plane = 0; plane < 4; plane++) {
+        for (uint8_t byte : bytes) {
+            fill_planes(40, {0x3C, 0x3C, 0x3C, 0x3C});
+            video_read(40); // latches that differ from the byte
+            out16(0x3C4, 0x02, uint8_t(1 << plane));
+            video_write(40, byte);
+            for (int p = 0; p < 4; p++) {
+                EXPECT_EQ(pc_plane_byte(p, 40), p == plane ? byte : 0x3C)
+                    << "plane " << int(plane) << " byte " << int(byte) << " at plane " << p;
+            }
+        }
+    }
+}
+
+TEST_F(VgaModel, WritePathAppliesEveryRegister) {
+    struct Case {
+        const char* name;
+        uint8_t set_reset, enable_set_reset, data_rotate, bit_mask, mode, map_mask, value;
+        std::array<uint8_t, 4> expected;
+    };
+    // Latches {F0, 0F, FF, 00} come from offset 100; the write goes to offset 200 (zeros).
+    const Case cases[] = {
+        {"mode 0 plain", 0x0, 0x0, 0x00, 0xFF, 0x00, 0xF, 0x3C, {0x3C, 0x3C, 0x3C, 0x3C}},
+        {"mode 0 rotate 3", 0x0, 0x0, 0x03, 0xFF, 0x00, 0xF, 0x81, {0x30, 0x30, 0x30, 0x30}},
+        {"mode 0 set/reset", 0x5, 0x3, 0x00, 0xFF, 0x00, 0xF, 0x3C, {0xFF, 0x00, 0x3C, 0x3C}},
+        {"mode 0 set/reset off", 0xF, 0x0, 0x00, 0xFF, 0x00, 0xF, 0x3C, {0x3C, 0x3C, 0x3C, 0x3C}},
+        {"mode 0 AND", 0x0, 0x0, 0x08, 0xFF, 0x00, 0xF, 0x3C, {0x30, 0x0C, 0x3C, 0x00}},
+        {"mode 0 OR", 0x0, 0x0, 0x10, 0xFF, 0x00, 0xF, 0x3C, {0xFC, 0x3F, 0xFF, 0x3C}},
+        {"mode 0 XOR", 0x0, 0x0, 0x18, 0xFF, 0x00, 0xF, 0x3C, {0xCC, 0x33, 0xC3, 0x3C}},
+        {"mode 0 rotate then XOR", 0x0, 0x0, 0x1C, 0xFF, 0x00, 0xF, 0xC6, {0x9C, 0x63, 0x93, 0x6C}},
+        {"mode 0 bit mask", 0x0, 0x0, 0x00, 0x0F, 0x00, 0xF, 0xAA, {0xFA, 0x0A, 0xFA, 0x0A}},
+        {"mode 0 map mask", 0x0, 0x0, 0x00, 0xFF, 0x00, 0x5, 0x77, {0x77, 0x00, 0x77, 0x00}},
+        {"mode 1 copies latches", 0x0, 0x0, 0x18, 0x00, 0x01, 0xF, 0x12, {0xF0, 0x0F, 0xFF, 0x00}},
+        {"mode 1 map mask", 0x0, 0x0, 0x00, 0xFF, 0x01, 0x6, 0x12, {0x00, 0x0F, 0xFF, 0x00}},
+        {"mode 2 expands bits", 0xA, 0xF, 0x07, 0xFF, 0x02, 0xF, 0x05, {0xFF, 0x00, 0xFF, 0x00}},
+        {"mode 2 XOR", 0x0, 0x0, 0x18, 0xFF, 0x02, 0xF, 0x05, {0x0F, 0x0F, 0x00, 0x00}},
+        {"mode 2 bit mask", 0x0, 0x0, 0x00, 0x81, 0x02, 0xF, 0x0C, {0x70, 0x0E, 0xFF, 0x81}},
+        {"mode 3", 0x9, 0x0, 0x00, 0x3C, 0x03, 0xF, 0xF0, {0xF0, 0x0F, 0xCF, 0x30}},
+        {"mode 3 rotated mask", 0xF, 0x0, 0x04, 0xFF, 0x03, 0xF, 0x0F, {0xF0, 0xFF, 0xFF, 0xF0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill_planes(100, {0xF0, 0x0F, 0xFF, 0x00});
+        fill_planes(200, {0x00, 0x00, 0x00, 0x00});
+        video_read(100);
+        out16(0x3CE, 0x00, c.set_reset);
+        out16(0x3CE, 0x01, c.enable_set_reset);
+        out16(0x3CE, 0x03, c.data_rotate);
+        out16(0x3CE, 0x08, c.bit_mask);
+        out16(0x3CE, 0x05, c.mode);
+        out16(0x3C4, 0x02, c.map_mask);
+        video_write(200, c.value);
+        EXPECT_EQ(planes_at(200), c.expected);
+        out16(0x3CE, 0x00, 0x00);
+        out16(0x3CE, 0x01, 0x00);
+        out16(0x3CE, 0x03, 0x00);
+    }
+}
+
+TEST_F(VgaModel, ReadModesReturnAPlaneOrTheColourCompare) {
+    // Bits 7-4 hold pixel value 5, bits 3-0 value 6.
+    fill_planes(300, {0xF0, 0x0F, 0xFF, 0x00});
+    for (uint8_t plane = 0; plane < 4; plane++) {
+        out16(0x3CE, 0x04, plane);
+        EXPECT_EQ(video_read(300), planes_at(300)[plane]) << "read map " << int(plane);
+    }
+    struct Case {
+        const char* name;
+        uint8_t compare, dont_care, expected;
+    };
+    const Case cases[] = {
+        {"value 5", 0x5, 0xF, 0xF0},
+        {"value 6", 0x6, 0xF, 0x0F},
+        {"absent value", 0x9, 0xF, 0x00},
+        {"plane 0 ignored", 0x4, 0xE, 0xF0},
+        {"no plane compared", 0x7, 0x0, 0xFF},
+        {"plane 2 only", 0x4, 0x4, 0xFF},
+        {"high bits ignored", 0xF5, 0xFF, 0xF0},
+    };
+    out16(0x3CE, 0x05, 0x08);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        out16(0x3CE, 0x02, c.compare);
+        out16(0x3CE, 0x07, c.dont_care);
+        EXPECT_EQ(video_read(300), c.expected);
+    }
+}
+
+// A read in read mode 1 loads the latches too, whatever read map select says.
+TEST_F(VgaModel, EveryReadLoadsAllFourLatches) {
+    fill_planes(7, {0x12, 0x34, 0x56, 0x78});
+    out16(0x3CE, 0x05, 0x08);
+    out16(0x3CE, 0x04, 0x02);
+    video_read(7);
+    out16(0x3CE, 0x05, 0x01);
+    video_write(8, 0x00);
+    EXPECT_EQ(planes_at(8), (std::array<uint8_t, 4>{0x12, 0x34, 0x56, 0x78}));
+}
+
+TEST_F(VgaModel, AttributeFlipFlopAndPaletteAddressSource) {
+    // The BIOS leaves the flip-flop in data state with the display on.
+    EXPECT_EQ(dos::port_in8(0x3C0), 0x20);
+    dos::port_out8(0x3C0, 0x3F); // data: lands on register 00h, which bit 5 protects
+    dos::port_out8(0x3C0, 0x34); // index
+    EXPECT_EQ(dos::port_in8(0x3C0), 0x34);
+    EXPECT_EQ(attribute_read(0x00), 0x00);
+
+    // Reading 3C1h does not turn the flip-flop: the next 3C0h write is data.
+    dos::port_in8(0x3DA);
+    dos::port_out8(0x3C0, 0x12);
+    dos::port_in8(0x3C1);
+    dos::port_in8(0x3C1);
+    dos::port_out8(0x3C0, 0x07);
+    EXPECT_EQ(dos::port_in8(0x3C0), 0x12);
+    EXPECT_EQ(dos::port_in8(0x3C1), 0x07);
+
+    // A read of 3DAh in the middle of a pair makes the next write an index again.
+    dos::port_in8(0x3DA);
+    dos::port_out8(0x3C0, 0x05);
+    dos::port_in8(0x3DA);
+    dos::port_out8(0x3C0, 0x0E);
+    dos::port_out8(0x3C0, 0x21);
+    dos::port_out8(0x3C0, 0x20);
+    EXPECT_EQ(attribute_read(0x05), 0x05);
+    EXPECT_EQ(attribute_read(0x0E), 0x21);
+
+    // With bit 5 clear the palette takes writes, masked to 6 bits; with it set, none.
+    dos::port_in8(0x3DA);
+    dos::port_out8(0x3C0, 0x05);
+    dos::port_out8(0x3C0, 0xEA);
+    dos::port_out8(0x3C0, 0x25);
+    dos::port_out8(0x3C0, 0x11);
+    EXPECT_EQ(attribute_read(0x05), 0x2A);
+}
+
+TEST_F(VgaModel, ScreenIsBlankWhilePaletteAddressSourceIsClear) {
+    fill_planes(0, {0xFF, 0xFF, 0xFF, 0xFF});
+    auto shown = render();
+    EXPECT_EQ(picture_rgb(*shown, 0, 0), 0xFFFFFFu);
+    dos::port_in8(0x3DA);
+    dos::port_out8(0x3C0, 0x00);
+    auto blank = render();
+    EXPECT_EQ(picture_rgb(*blank, 0, 0), 0x000000u);
+    dos::port_out8(0x3C0, 0x3F); // data: palette 0 may change now
+    dos::port_out8(0x3C0, 0x20);
+    auto again = render();
+    EXPECT_EQ(picture_rgb(*again, 0, 0), 0xFFFFFFu);
+    EXPECT_EQ(picture_rgb(*again, 8, 0), 0xFFFFFFu) << "pixel 0 now shows palette 0Fh";
+}
+
+TEST_F(VgaModel, DacPositionsStepAfterEveryThirdComponent) {
+    dos::port_out8(0x3C8, 0xFF);
+    EXPECT_EQ(dos::port_in8(0x3C7) & 3, 0);
+    const uint8_t written[] = {1, 2, 3, 4, 5, 0xC6};
+    for (uint8_t v : written) {
+        dos::port_out8(0x3C9, v);
+    }
+    EXPECT_EQ(dos::port_in8(0x3C8), 0x01) << "write position after entries FFh and 00h";
+    EXPECT_EQ(dac_read(0xFF), (std::array<uint8_t, 3>{1, 2, 3}));
+    EXPECT_EQ(dos::port_in8(0x3C7) & 3, 3);
+    EXPECT_EQ(dac_read(0x00), (std::array<uint8_t, 3>{4, 5, 6})) << "components keep 6 bits";
+    // After one full triple the read position is on the next entry.
+    dos::port_out8(0x3C7, 0x3F);
+    dos::port_in8(0x3C9);
+    dos::port_in8(0x3C9);
+    dos::port_in8(0x3C9);
+    EXPECT_EQ(dos::port_in8(0x3C9), 0) << "entry 40h red";
+    // Reads leave the write position alone.
+    dos::port_out8(0x3C8, 0x10);
+    dos::port_out8(0x3C9, 7);
+    dac_read(0x20);
+    dos::port_out8(0x3C9, 8);
+    dos::port_out8(0x3C9, 9);
+    EXPECT_EQ(dac_read(0x10), (std::array<uint8_t, 3>{7, 8, 9}));
+}
+
+TEST_F(VgaModel, PixelValueToColourPath) {
+    struct Case {
+        const char* name;
+        uint8_t mode_control, colour_select, palette, plane_enable, pel_mask, dac_entry;
+    };
+    const Case cases[] = {
+        {"bit 7 set, select 0Eh", 0x81, 0x0E, 0x25, 0x0F, 0xFF, 0xE5},
+        {"bit 7 set, select 0Dh", 0x81, 0x0D, 0x25, 0x0F, 0xFF, 0xD5},
+        {"bit 7 clear, select 0Dh", 0x01, 0x0D, 0x25, 0x0F, 0xFF, 0xE5},
+        {"plain", 0x01, 0x00, 0x25, 0x0F, 0xFF, 0x25},
+        {"PEL mask", 0x01, 0x0C, 0x25, 0x0F, 0x0F, 0x05},
+        {"plane 3 disabled", 0x01, 0x00, 0x25, 0x07, 0xFF, 0x07},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        power_on_in_mode(0x0012);
+        fill_planes(0, {0xFF, 0xFF, 0xFF, 0xFF}); // pixels 0-7: value 15
+        dos::port_out8(0x3C8, c.dac_entry);
+        dos::port_out8(0x3C9, 21);
+        dos::port_out8(0x3C9, 42);
+        dos::port_out8(0x3C9, 63);
+        dos::port_in8(0x3DA);
+        const uint8_t writes[] = {0x0F, c.palette,      0x10, c.mode_control,
+                                  0x12, c.plane_enable, 0x14, c.colour_select};
+        for (uint8_t w : writes) {
+            dos::port_out8(0x3C0, w);
+        }
+        dos::port_out8(0x3C0, 0x20);
+        dos::port_out8(0x3C6, c.pel_mask);
+        auto picture = render();
+        EXPECT_EQ(picture_rgb(*picture, 3, 0), 0x55AAFFu);
+    }
+}
+
+TEST_F(VgaModel, RenderOfAPlanePattern) {
+    // Row 2, pixels 8-15 take values 0..7; the far corner pixel takes 15.
+    fill_planes(2 * 80 + 1, {0x55, 0x33, 0x0F, 0x00});
+    fill_planes(479 * 80 + 79, {0x01, 0x01, 0x01, 0x01});
+    single_pixel(320, 240, 9);
+    auto picture = render();
+    ASSERT_EQ(picture->width, 640);
+    ASSERT_EQ(picture->height, 480);
+    const uint32_t default_colours[8] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA,
+                                         0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA};
+    for (int i = 0; i < 8; i++) {
+        EXPECT_EQ(picture_rgb(*picture, 8 + i, 2), default_colours[i]) << "pixel " << i;
+    }
+    EXPECT_EQ(picture_rgb(*picture, 639, 479), 0xFFFFFFu);
+    EXPECT_EQ(picture_rgb(*picture, 638, 479), 0x000000u);
+    EXPECT_EQ(picture_rgb(*picture, 320, 240), 0x5555FFu);
+    EXPECT_EQ(picture_rgb(*picture, 321, 240), 0x000000u);
+    EXPECT_EQ(picture_rgb(*picture, 16, 2), 0x000000u);
+}
+
+TEST_F(VgaModel, SequencerScreenOffBlanksThePicture) {
+    fill_planes(0, {0xFF, 0xFF, 0xFF, 0xFF});
+    out16(0x3C4, 0x01, 0x21);
+    EXPECT_EQ(picture_rgb(*render(), 0, 0), 0x000000u);
+    out16(0x3C4, 0x01, 0x01);
+    EXPECT_EQ(picture_rgb(*render(), 0, 0), 0xFFFFFFu);
+}
+
+TEST_F(VgaModel, MemoryWindowFollowsTheMemoryMap) {
+    video_write(0x8000, 0x11);
+    bus_memory_write(TEXT_WINDOW, 0x22); // outside the 64 KB window of mode 12h
+    EXPECT_EQ(pc_plane_byte(0, 0x8000), 0x11);
+    EXPECT_EQ(pc_plane_byte(0, 0x0000), 0x00);
+    EXPECT_EQ(bus_memory_read(TEXT_WINDOW), 0xFF);
+    out16(0x3CE, 0x06, 0x0D); // B8000h, 32 KB, graphics
+    bus_memory_write(TEXT_WINDOW + 5, 0x33);
+    video_write(6, 0x44);
+    EXPECT_EQ(pc_plane_byte(2, 5), 0x33);
+    EXPECT_EQ(pc_plane_byte(2, 6), 0x00);
+}
+
+TEST(VgaTextMode, OddEvenPutsCharactersInPlane0AndAttributesInPlane1) {
+    power_on_in_mode(0x0003);
+    ASSERT_TRUE(pc_in_text_mode());
+    uint32_t cell = (3 * 80 + 10) * 2;
+    bus_memory_write(TEXT_WINDOW + cell, 'A');
+    bus_memory_write(TEXT_WINDOW + cell + 1, 0x1E);
+    EXPECT_EQ(pc_plane_byte(0, cell), 'A');
+    EXPECT_EQ(pc_plane_byte(1, cell), 0x1E);
+    EXPECT_EQ(pc_plane_byte(0, cell + 1), 0x00);
+    EXPECT_EQ(pc_plane_byte(1, cell + 1), 0x00);
+    EXPECT_EQ(pc_text_cell(10, 3).character, 'A');
+    EXPECT_EQ(pc_text_cell(10, 3).attribute, 0x1E);
+    EXPECT_EQ(bus_memory_read(TEXT_WINDOW + cell), 'A');
+    EXPECT_EQ(bus_memory_read(TEXT_WINDOW + cell + 1), 0x1E);
+    EXPECT_EQ(pc_text_cell(11, 3).character, ' ');
+    bus_memory_write(VIDEO_WINDOW, 'B'); // mode 3 decodes only B8000h-BFFFFh
+    EXPECT_EQ(pc_text_cell(0, 0).character, ' ');
+}
+
+} // namespace
