@@ -67,4 +67,23 @@ TEST(Bus, SixteenBitOutputReachesIndexAndDataPorts) {
     EXPECT_EQ(pc_counters().port_writes, 2u);
 }
 
+// The selector doors reach the adapter at the selector's base, over the bus.
+TEST(Bus, SelectorDoorsReachTheVideoWindow) {
+    pc_reset();
+    uint16_t text = 0;
+    uint16_t graphics = 0;
+    ASSERT_TRUE(dos::dpmi_segment_to_selector(0xB800, &text));
+    ASSERT_TRUE(dos::dpmi_segment_to_selector(0xA000, &graphics));
+    dos::far_write8(text, 2 * 80 + 2, 'x');
+    EXPECT_EQ(pc_text_cell(1, 1).character, 'x');
+    EXPECT_EQ(dos::far_read8(text, 2 * 80 + 3), 0x07);
+    int10(0x0012);
+    dos::far_write8(graphics, 0xFFFF, 0x81);
+    EXPECT_EQ(planes_at(0xFFFF), (std::array<uint8_t, 4>{0x81, 0x81, 0x81, 0x81}));
+    EXPECT_EQ(dos::far_read8(graphics, 0xFFFF), 0x81);
+    BusCounters counters = pc_counters();
+    EXPECT_EQ(counters.video_writes, 2u);
+    EXPECT_EQ(counters.video_reads, 2u);
+}
+
 } // namespace

@@ -349,4 +349,66 @@ TEST(VgaTextMode, OddEvenPutsCharactersInPlane0AndAttributesInPlane1) {
     EXPECT_EQ(pc_text_cell(0, 0).character, ' ');
 }
 
+// Glyphs go to plane 2 the way a BIOS loads a font: plane 2 alone, sequential addressing.
+void load_glyph_line(uint8_t character, int line, uint8_t bits) {
+    out16(0x3C4, 0x02, 0x04);
+    out16(0x3C4, 0x04, 0x07);
+    out16(0x3CE, 0x04, 0x02);
+    out16(0x3CE, 0x05, 0x00);
+    out16(0x3CE, 0x06, 0x04);
+    bus_memory_write(VIDEO_WINDOW + character * 32u + uint32_t(line), bits);
+    out16(0x3C4, 0x02, 0x03);
+    out16(0x3C4, 0x04, 0x02);
+    out16(0x3CE, 0x04, 0x00);
+    out16(0x3CE, 0x05, 0x10);
+    out16(0x3CE, 0x06, 0x0E);
+}
+
+void put_cell(int column, int row, uint8_t character, uint8_t attribute) {
+    uint32_t cell = uint32_t(row * 80 + column) * 2;
+    bus_memory_write(TEXT_WINDOW + cell, character);
+    bus_memory_write(TEXT_WINDOW + cell + 1, attribute);
+}
+
+TEST(VgaTextMode, RenderShowsGlyphsFromPlane2InCellColours) {
+    power_on_in_mode(0x0003);
+    load_glyph_line('A', 0, 0x81);
+    load_glyph_line('A', 15, 0xFF);
+    load_glyph_line(0xC4, 3, 0x01);
+    put_cell(0, 0, 'A', 0x1E);  // yellow on blue
+    put_cell(1, 0, 0xC4, 0x07); // a line-drawing character
+    put_cell(2, 0, 'A', 0x9C);  // light red on blue, blinking
+    ASSERT_EQ(pc_text_cell(2, 0).attribute, 0x9C) << "cells survive the font load";
+    struct Case {
+        const char* name;
+        int x, y;
+        uint32_t rgb;
+    };
+    const Case cases[] = {
+        {"glyph dot 0", 0, 0, 0xFFFF55},
+        {"glyph gap", 1, 0, 0x0000AA},
+        {"glyph dot 7", 7, 0, 0xFFFF55},
+        {"ninth column", 8, 0, 0x0000AA},
+        {"last line", 5, 15, 0xFFFF55},
+        {"ninth column of the last line", 8, 15, 0x0000AA},
+        {"line character dot 7", 16, 3, 0xAAAAAA},
+        {"its ninth column repeats", 17, 3, 0xAAAAAA},
+        {"line character blank line", 16, 2, 0x000000},
+        {"blinking cell foreground", 18, 0, 0xFF5555},
+        {"blinking cell background", 19, 0, 0x0000AA},
+        {"blank cell below", 0, 16, 0x000000},
+    };
+    auto picture = render();
+    ASSERT_EQ(picture->width, 720);
+    ASSERT_EQ(picture->height, 400);
+    for (const Case& c : cases) {
+        EXPECT_EQ(picture_rgb(*picture, c.x, c.y), c.rgb) << c.name;
+    }
+    // Without blink enable, attribute bit 7 brightens the background.
+    dos::port_in8(0x3DA);
+    dos::port_out8(0x3C0, 0x30);
+    dos::port_out8(0x3C0, 0x04);
+    EXPECT_EQ(picture_rgb(*render(), 19, 0), 0x5555FFu);
+}
+
 } // namespace
