@@ -6,14 +6,10 @@
 #pragma once
 
 #include "geometry/geometry.h"
+#include "vga/vga.h"
 
 #include <array>
 #include <cstdint>
-
-struct Screen;        // vga/vga.h; the desktop keeps only its address
-struct DisplayConfig; // vga/vga.h; read by desktop_init
-
-using Colour = uint32_t; // 0x00RRGGBB
 
 struct Desktop;
 struct SceneNode;
