@@ -25,6 +25,10 @@ test: setup
 		-DSANITIZE=address,undefined >/dev/null
 	@cmake --build $(TEST) -j $(JOBS)
 	@ctest --test-dir $(TEST) --output-on-failure -j $(JOBS)
+	@cmake -S . -B $(THREAD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWARNINGS_AS_ERRORS=ON \
+		-DSANITIZE=thread >/dev/null
+	@cmake --build $(THREAD) -j $(JOBS) --target input_test
+	@$(THREAD)/tests/input_test --gtest_brief=1
 
 benchmarks: setup
 	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
