@@ -50,5 +50,17 @@ const Host* host_choose(const HostOptions* options);
 // printable one), their foreground colours and their background colours as hex digits.
 void host_dump_text(FILE* file);
 
+// What a host notes of the machine to tell whether its picture may have changed: the bus
+// writes, and the mode, since the video BIOS sets modes past the bus.
+struct MachineMark {
+    uint64_t port_writes;
+    uint64_t video_writes;
+    uint32_t text_mode;
+};
+
+// 1 when the machine may show something else than at the last call with mark, which it
+// then updates; lets a host skip the work of showing a picture that stands still.
+int host_machine_changed(MachineMark* mark);
+
 // Microseconds of a monotonic clock, for hosts that run in real time.
 uint64_t host_monotonic_us();

@@ -7,8 +7,10 @@
 #include <cstdio>
 
 constexpr int SCALE = 2;
-// Fastest rate of new frames.
+// Fastest rate of new frames, and the slowest while the bus is quiet: the video BIOS
+// changes modes past the bus, so now and then a frame comes anyway.
 constexpr uint64_t FRAME_US = 16667;
+constexpr uint64_t REFRESH_US = 500000;
 // After this long without any input the kbhit poll sleeps in wait for an event, so that a
 // program polling without pause does not keep a processor busy. While input comes it does
 // not, so the program drains its event queue at full speed.
@@ -27,6 +29,7 @@ struct Window {
     int32_t mouse_y;
     uint32_t closing; // the window was closed: answer every poll with Esc
     uint32_t exposed; // the window needs a frame now
+    MachineMark mark; // the machine as the last frame showed it
     uint64_t last_poll_us;
     uint64_t last_input_us;
     uint64_t last_frame_us;
@@ -206,6 +209,7 @@ static int window_open(const HostOptions* options) {
     window.mouse_x = -1;
     window.mouse_y = -1;
     window.last_poll_us = host_monotonic_us();
+    host_machine_changed(&window.mark);
     present();
     window.last_frame_us = window.last_poll_us;
     return 1;
@@ -222,7 +226,9 @@ static void window_poll(void*, PollPoint point) {
     if (point == PollPoint::Clock) {
         return;
     }
-    if (window.exposed || now - window.last_frame_us >= FRAME_US) {
+    const uint64_t since_frame = now - window.last_frame_us;
+    if (window.exposed || (since_frame >= FRAME_US &&
+                           (host_machine_changed(&window.mark) || since_frame >= REFRESH_US))) {
         present();
         window.exposed = 0;
         window.last_frame_us = now;

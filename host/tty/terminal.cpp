@@ -34,6 +34,8 @@ struct Terminal {
     uint32_t alternate_screen; // the view vanishes with the terminal's alternate screen
     uint64_t last_poll_us;
     uint64_t last_draw_us;
+    MachineMark mark; // the machine as the last look at it found it
+    uint32_t dirty;   // the bus has been written since the last draw
 };
 
 static Terminal terminal;
@@ -104,6 +106,7 @@ static int terminal_open(const HostOptions* options) {
     tty_colours_init();
     catch_signals();
     terminal.last_poll_us = host_monotonic_us();
+    host_machine_changed(&terminal.mark);
     tty_draw(1);
     terminal.last_draw_us = terminal.last_poll_us;
     return 1;
@@ -127,8 +130,12 @@ static void terminal_poll(void*, PollPoint point) {
     }
     int resized = take_keys();
     const int idle = pc_keys_waiting() == 0;
-    if (resized || (tty_screen_changed() && (idle || now - terminal.last_draw_us >= FRAME_US))) {
-        tty_draw(resized);
+    terminal.dirty |= host_machine_changed(&terminal.mark);
+    if (resized || (terminal.dirty && (idle || now - terminal.last_draw_us >= FRAME_US))) {
+        if (resized || tty_screen_changed()) {
+            tty_draw(resized);
+        }
+        terminal.dirty = 0;
         terminal.last_draw_us = now;
     }
     if (idle) {
