@@ -124,4 +124,32 @@ for entry in "${bad_lines[@]}"; do
     echo "ok   bad script, $name"
 done
 
+# The host's own options: a bad command line exits 2 with a word on stderr; the good
+# ones that change nothing of the picture leave it as it was.
+: >"$work/script"
+bad_options=(
+    "unknown option|--fast"
+    "--dump without a file|--script $work/script --dump"
+    "--script and --terminal|--script $work/script --terminal"
+    "unreadable script|--script $work/none"
+    "unwritable dump|--script $work/script --dump $work/none/dump"
+)
+for entry in "${bad_options[@]}"; do
+    IFS='|' read -r name options <<<"$entry"
+    code=0
+    # shellcheck disable=SC2086
+    "$program" $options </dev/null >/dev/null 2>"$work/stderr" || code=$?
+    if [ "$code" -ne 2 ] || [ ! -s "$work/stderr" ]; then
+        echo "FAIL options, $name: exit $code"; failures=$((failures + 1)); continue
+    fi
+    echo "ok   options, $name"
+done
+tr ';' '\n' <<<"mode 1; $FIRST; fill 65 12 70 16 2 2" | sed 's/^ //' | paint >"$work/expected"
+"$program" --no-mouse --script "$work/script" --trace /dev/null --dump "$work/dump"
+if cmp -s "$work/expected" "$work/dump"; then
+    echo "ok   options, --no-mouse and --trace with the first screen"
+else
+    echo "FAIL options, --no-mouse and --trace with the first screen"; failures=$((failures + 1))
+fi
+
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }

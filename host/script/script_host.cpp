@@ -5,22 +5,33 @@
 
 #include <cstdio>
 
-// The order of delivery. The program polls at its kbhit once per pass of its loop, and
-// each such poll delivers at most one step, so the program takes every key and every mouse
-// event in the pass it arrives, before the next one comes. A wait is one step that lasts
-// several passes: each of them lets one timer tick of virtual time pass (the last one what
-// is left of the wait), and nothing else is delivered until it is over. Time passes
-// nowhere else. A program waiting in getch is fed the same way, a step per poll. Once the
-// steps are used up the host answers with Esc whenever the keyboard is empty.
+/*
+ * The order of delivery. The program polls at its kbhit once per pass of its loop, and
+ * each such poll delivers at most one step, so the program takes every key and every mouse
+ * event in the pass it arrives, before the next one comes. A program waiting in getch is
+ * fed the same way, a step per poll. Once the steps are used up the host answers with Esc
+ * whenever the keyboard is empty.
+ *
+ * Time passes only in a wait, a step that lasts several passes: each of them takes the
+ * virtual clock to the start of the next timer tick (the last one only to the end of the
+ * wait), and nothing else is delivered until it is over. So the program's clock moves by
+ * one tick from one pass to the next, never by two. The program counts ticks from its
+ * first call of clock, which polls first: that poll gives the origin the ticks are counted
+ * from here, and the first microsecond of each tick is rounded up so that the count there
+ * is exact.
+ */
 
 constexpr uint64_t TIMER_HZ = 1193180;
 constexpr uint64_t TIMER_DIVISOR = 65536;
+constexpr uint64_t MICROSECONDS_PER_SECOND = 1000000;
 
 struct ScriptState {
     std::vector<ScriptStep> steps;
     size_t next;
     uint64_t wait_end_us; // virtual time at which the running wait is over
     uint32_t waiting;
+    uint32_t clock_started;
+    uint64_t clock_origin_us;
     uint32_t buttons;
     uint32_t failed; // a screenshot could not be written
 };
@@ -28,15 +39,16 @@ struct ScriptState {
 static ScriptState state;
 static Picture picture;
 
-// The first microsecond at or after which tick number tick has come.
+// The first whole microsecond of tick number tick, counted from the origin.
 static uint64_t tick_start_us(uint64_t tick) {
-    return (tick * TIMER_DIVISOR * 1000000 + TIMER_HZ - 1) / TIMER_HZ;
+    return (tick * TIMER_DIVISOR * MICROSECONDS_PER_SECOND + TIMER_HZ - 1) / TIMER_HZ;
 }
 
 static void let_one_tick_pass() {
     const uint64_t now = pc_time_us();
-    const uint64_t ticks = now * TIMER_HZ / (TIMER_DIVISOR * 1000000);
-    uint64_t until = tick_start_us(ticks + 1);
+    const uint64_t since_origin = now - state.clock_origin_us;
+    const uint64_t tick = since_origin * TIMER_HZ / (TIMER_DIVISOR * MICROSECONDS_PER_SECOND);
+    uint64_t until = state.clock_origin_us + tick_start_us(tick + 1);
     if (until >= state.wait_end_us) {
         until = state.wait_end_us;
         state.waiting = 0;
@@ -90,6 +102,10 @@ static void deliver(const ScriptStep* step) {
 
 static void script_poll(void*, PollPoint point) {
     if (point == PollPoint::Clock) {
+        if (!state.clock_started) {
+            state.clock_started = 1;
+            state.clock_origin_us = pc_time_us();
+        }
         return;
     }
     if (point == PollPoint::Getch && pc_keys_waiting() > 0) {
