@@ -1,11 +1,14 @@
 // Input: the ring buffer's edge cases as one table, a two-thread stress run of the ring,
 // and the mouse binding driven through the machine's mouse driver.
 #include "input/input.h"
+#include "pc/pc.h"
+#include "scene/scene.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -226,6 +229,380 @@ TEST(EventQueue, TwoThreadsPassEveryEventInOrder) {
         EXPECT_EQ(torn, 0u);
         EXPECT_EQ(queue_count(&queue), 0u);
     }
+}
+
+// --- Mouse binding, through the machine's mouse driver ---
+
+Desktop desktop;
+
+using dos::RealModeRegisters;
+
+RealModeRegisters int33(uint16_t ax) {
+    RealModeRegisters registers = {};
+    registers.eax = ax;
+    dos::dpmi_simulate_interrupt(0x33, &registers);
+    return registers;
+}
+
+struct Point {
+    int32_t x;
+    int32_t y;
+};
+
+// The driver's own position, in its units.
+Point driver_position() {
+    const RealModeRegisters registers = int33(0x0003);
+    return {static_cast<uint16_t>(registers.ecx), static_cast<uint16_t>(registers.edx)};
+}
+
+bool operator==(const Point& a, const Point& b) {
+    return a.x == b.x && a.y == b.y;
+}
+
+std::ostream& operator<<(std::ostream& out, const Point& p) {
+    return out << "(" << p.x << ", " << p.y << ")";
+}
+
+// Hardware events reach the handler at interrupt time, which is a poll point of the
+// program: here the one in kbhit.
+void at_interrupt_time(const std::function<void()>& events) {
+    pc_set_poll_hook(
+        [](void* context, PollPoint) { (*static_cast<const std::function<void()>*>(context))(); },
+        const_cast<std::function<void()>*>(&events));
+    dos::kbhit();
+    pc_set_poll_hook(nullptr, nullptr);
+}
+
+std::vector<MouseEvent> take_events() {
+    std::vector<MouseEvent> events;
+    while (queue_count(&mouse_queue) != 0) {
+        MouseEvent event;
+        queue_pop(&mouse_queue, &event);
+        events.push_back(event);
+    }
+    return events;
+}
+
+std::string show(const MouseEvent& e) {
+    return "{" + std::to_string(e.buttons) + ", " + std::to_string(e.x) + ", " +
+           std::to_string(e.y) + "}";
+}
+
+void expect_event(const MouseEvent& e, uint32_t buttons, int32_t x, int32_t y) {
+    EXPECT_TRUE(e.buttons == buttons && e.x == x && e.y == y)
+        << show(e) << ", expected {" << buttons << ", " << x << ", " << y << "}";
+}
+
+// Callbacks the test takes from the DPMI host; every call of one is counted.
+int foreign_calls;
+
+void foreign_procedure(RealModeRegisters*) {
+    ++foreign_calls;
+}
+
+struct TakenCallbacks {
+    std::array<dos::RealModeCallback, 16> callbacks{};
+    std::array<RealModeRegisters, 16> registers{};
+    int count = 0;
+
+    // Takes callbacks until the host refuses or 16 are taken; returns how many.
+    int take() {
+        while (count < 16) {
+            callbacks[count] = {foreign_procedure, dos::code_selector(), 0, 0};
+            if (!dos::dpmi_allocate_callback(&callbacks[count], &registers[count])) {
+                break;
+            }
+            ++count;
+        }
+        return count;
+    }
+    int host_refuses_more() {
+        dos::RealModeCallback one = {foreign_procedure, dos::code_selector(), 0, 0};
+        RealModeRegisters regs = {};
+        return !dos::dpmi_allocate_callback(&one, &regs);
+    }
+    void give_back() {
+        for (int i = 0; i < count; ++i) {
+            dos::dpmi_free_callback(&callbacks[i]);
+        }
+        count = 0;
+    }
+};
+
+// A machine just switched on and a program whose static storage is still all zero.
+class Mouse : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        pc_reset();
+        queue_init(&mouse_queue, nullptr, 0, 0);
+        mouse_callback = {};
+        mouse_callback_regs = {};
+        mouse_dropped_events = 0;
+        foreign_calls = 0;
+        desktop.width = 640;
+        desktop.height = 480;
+        desktop.pointer_x = 320;
+        desktop.pointer_y = 240;
+    }
+    void TearDown() override {
+        if (opened) {
+            mouse_close();
+        }
+    }
+    void open() {
+        ASSERT_EQ(mouse_open(&desktop), 1);
+        opened = true;
+    }
+    void close() {
+        mouse_close();
+        opened = false;
+    }
+    bool opened = false;
+};
+
+TEST_F(Mouse, OpenSetsTheDriverToEighthPixelsOverTheDesktop) {
+    open();
+    EXPECT_EQ(mouse_callback.procedure, &mouse_event_handler);
+    EXPECT_EQ(mouse_callback.code_selector, dos::code_selector());
+    EXPECT_EQ(mouse_queue.start, mouse_queue_buffer.data());
+    EXPECT_EQ(mouse_queue.end, mouse_queue_buffer.data() + 4096);
+    EXPECT_EQ(mouse_queue.slot_size, 16u);
+    EXPECT_EQ(mouse_queue.slot_count, 256u);
+    EXPECT_EQ(mouse_queue.slot_shift, 4);
+    EXPECT_EQ(queue_space(&mouse_queue), 255u);
+
+    // Set after the range: before it, the reset's range would have pinned it at 639, 479.
+    EXPECT_EQ(driver_position(), (Point{2560, 1920}));
+    // Ratio 8 on both axes: 8 mickeys are 8 units, where the reset's vertical 16 gives 4.
+    at_interrupt_time([] { pc_mouse_motion(8, 8); });
+    EXPECT_EQ(driver_position(), (Point{2568, 1928}));
+    // The range ends at (width - 1) * 8 and (height - 1) * 8.
+    at_interrupt_time([] { pc_mouse_motion(100000, 100000); });
+    EXPECT_EQ(driver_position(), (Point{5112, 3832}));
+    at_interrupt_time([] { pc_mouse_motion(-100000, -100000); });
+    EXPECT_EQ(driver_position(), (Point{0, 0}));
+
+    const std::vector<MouseEvent> events = take_events();
+    ASSERT_EQ(events.size(), 3u);
+    expect_event(events[0], 0, 321, 241);
+    expect_event(events[1], 0, 639, 479);
+    expect_event(events[2], 0, 0, 0);
+}
+
+TEST_F(Mouse, EveryMotionAndButtonChangeQueuesTheWholeState) {
+    open();
+    // Without motion the position stays where the desktop's pointer is.
+    at_interrupt_time([] {
+        pc_mouse_buttons(1);
+        pc_mouse_buttons(3);
+        pc_mouse_buttons(7);
+        pc_mouse_motion(0, 0);
+        pc_mouse_buttons(6);
+        pc_mouse_buttons(4);
+        pc_mouse_buttons(0);
+    });
+    // The right edge of the range: 5112 is column 639, one unit less is 638.
+    at_interrupt_time([] {
+        pc_mouse_motion(5112 - 2560, 0);
+        pc_mouse_motion(-1, 0);
+        pc_mouse_buttons(2);
+    });
+    const std::vector<MouseEvent> events = take_events();
+    ASSERT_EQ(events.size(), 10u);
+    const uint32_t buttons[7] = {1, 3, 7, 7, 6, 4, 0};
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        expect_event(events[i], buttons[i], 320, 240);
+    }
+    expect_event(events[7], 0, 639, 240);
+    expect_event(events[8], 0, 638, 240);
+    expect_event(events[9], 2, 638, 240);
+    EXPECT_EQ(mouse_dropped_events.load(), 0u);
+}
+
+struct HandlerCase {
+    const char* name;
+    uint32_t ebx, ecx, edx;
+    uint32_t buttons;
+    int32_t x, y;
+};
+
+const HandlerCase handler_cases[] = {
+    {"start position", 0, 2560, 1920, 0, 320, 240},
+    {"both buttons at the far corner", 3, 5112, 3832, 3, 639, 479},
+    {"one unit short of a column", 4, 5111, 7, 4, 638, 0},
+    {"largest register values", 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 8191, 8191},
+    {"upper halves ignored", 0xABCD0001, 0x80000010, 0xFFFF0018, 1, 2, 3},
+};
+
+TEST_F(Mouse, HandlerReadsButtonsAndEighthPixelsFromTheLowWords) {
+    open();
+    for (const HandlerCase& c : handler_cases) {
+        SCOPED_TRACE(c.name);
+        mouse_callback_regs = {};
+        mouse_callback_regs.eax = 0x7F;
+        mouse_callback_regs.esi = 0x1234;
+        mouse_callback_regs.edi = 0x5678;
+        mouse_callback_regs.ebx = c.ebx;
+        mouse_callback_regs.ecx = c.ecx;
+        mouse_callback_regs.edx = c.edx;
+        mouse_event_handler(&mouse_callback_regs);
+        ASSERT_EQ(queue_count(&mouse_queue), 1u);
+        uint32_t words[4] = {1, 1, 1, 1};
+        queue_pop(&mouse_queue, words);
+        EXPECT_EQ(words[0], c.buttons);
+        EXPECT_EQ(static_cast<int32_t>(words[1]), c.x);
+        EXPECT_EQ(static_cast<int32_t>(words[2]), c.y);
+        EXPECT_EQ(words[3], 0u);
+    }
+}
+
+TEST_F(Mouse, FullRingDropsNewEventsAndKeepsTheWaitingOnes) {
+    open();
+    at_interrupt_time([] {
+        for (int i = 0; i < 300; ++i) {
+            pc_mouse_motion(8, 0);
+        }
+    });
+    EXPECT_EQ(queue_count(&mouse_queue), 255u);
+    EXPECT_EQ(mouse_dropped_events.load(), 45u);
+    MouseEvent first;
+    queue_pop(&mouse_queue, &first);
+    at_interrupt_time([] { pc_mouse_motion(8, 0); });
+    const std::vector<MouseEvent> rest = take_events();
+    ASSERT_EQ(rest.size(), 255u);
+    expect_event(first, 0, 321, 240);
+    for (int i = 0; i < 254; ++i) {
+        ASSERT_EQ(rest[i].x, 322 + i) << "event " << i + 1;
+    }
+    expect_event(rest[254], 0, 621, 240);
+    EXPECT_EQ(mouse_dropped_events.load(), 45u);
+}
+
+TEST_F(Mouse, EventsBeforeTheQueueIsSetUpAreDropped) {
+    RealModeRegisters registers = {};
+    registers.ecx = 800;
+    mouse_event_handler(&registers);
+    expect_all_zero(mouse_queue, "mouse queue before open");
+    EXPECT_EQ(mouse_dropped_events.load(), 1u);
+
+    open();
+    close();
+    // Closed again: the queue stays set up, but the handler no longer fills it.
+    mouse_event_handler(&registers);
+    EXPECT_EQ(queue_count(&mouse_queue), 0u);
+    EXPECT_EQ(mouse_dropped_events.load(), 2u);
+}
+
+TEST_F(Mouse, WithoutAMouseNothingIsRegistered) {
+    pc_mouse_set_present(0);
+    EXPECT_EQ(mouse_open(&desktop), 0);
+    expect_all_zero(mouse_queue, "mouse queue");
+    EXPECT_EQ(queue_count(&mouse_queue), 0u);
+    EXPECT_EQ(mouse_callback.procedure, nullptr);
+    TakenCallbacks taken;
+    EXPECT_EQ(taken.take(), 16) << "a callback was left allocated";
+    taken.give_back();
+}
+
+// Regression: ignoring a refused allocation handed the driver whatever address the
+// descriptor still held, here the one a test procedure now owns.
+TEST_F(Mouse, WithoutACallbackNoHandlerIsGiven) {
+    open();
+    close();
+    const uint16_t stale_offset = mouse_callback.real_mode_offset;
+    TakenCallbacks taken;
+    ASSERT_EQ(taken.take(), 16);
+    ASSERT_EQ(taken.callbacks[0].real_mode_offset, stale_offset);
+    const std::vector<MouseEvent> before = take_events();
+
+    EXPECT_EQ(mouse_open(&desktop), 0);
+    EXPECT_EQ(mouse_callback.real_mode_segment, 0);
+    EXPECT_EQ(mouse_callback.real_mode_offset, 0);
+    at_interrupt_time([] {
+        pc_mouse_motion(8, 8);
+        pc_mouse_buttons(1);
+    });
+    EXPECT_EQ(foreign_calls, 0);
+    EXPECT_EQ(queue_count(&mouse_queue), 0u);
+    EXPECT_EQ(mouse_dropped_events.load(), 0u);
+    taken.give_back();
+}
+
+TEST_F(Mouse, CloseStopsEventsRestoresTheRatioAndFreesTheCallback) {
+    open();
+    at_interrupt_time([] { pc_mouse_buttons(1); });
+    close();
+    at_interrupt_time([] {
+        pc_mouse_motion(8, 16);
+        pc_mouse_buttons(0);
+    });
+    EXPECT_EQ(queue_count(&mouse_queue), 1u);
+    EXPECT_EQ(mouse_dropped_events.load(), 0u) << "the handler was still called";
+    // The reset's ratio: 8 mickeys are 8 units across, 16 are 8 units down.
+    EXPECT_EQ(driver_position(), (Point{2568, 1928}));
+    TakenCallbacks taken;
+    EXPECT_EQ(taken.take(), 16) << "the callback was not freed";
+    taken.give_back();
+
+    // The host has 16 callbacks, so a leak would show well before the 40th time.
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_EQ(mouse_open(&desktop), 1) << "time " << i;
+        at_interrupt_time([] { pc_mouse_motion(8, 0); });
+        EXPECT_EQ(take_events().size(), 1u) << "time " << i;
+        mouse_close();
+    }
+}
+
+// The handler on a thread of its own, as fast as it can go, numbering its events in BX
+// and CX, with a check in DX; the consumer pops meanwhile. What arrives is in order and
+// complete, and what does not is counted as dropped.
+TEST_F(Mouse, HandlerOnAnotherThreadDropsOnlyWhatFindsTheRingFull) {
+    open();
+    constexpr uint32_t EVENTS = 2'000'000;
+    const auto check_of = [](uint32_t n) { return (n * 37u) & 0x1FFFu; };
+    std::atomic<uint32_t> done{0};
+    std::thread producer([&] {
+        RealModeRegisters registers = {};
+        for (uint32_t n = 0; n < EVENTS; ++n) {
+            registers.ebx = n & 0xFFFF;
+            registers.ecx = (n >> 16) << 3;
+            registers.edx = check_of(n) << 3;
+            mouse_event_handler(&registers);
+        }
+        done.store(1, std::memory_order_release);
+    });
+
+    uint32_t received = 0;
+    uint32_t out_of_order = 0;
+    uint32_t torn = 0;
+    int64_t last = -1;
+    for (;;) {
+        const uint32_t finished = done.load(std::memory_order_acquire);
+        if (queue_count(&mouse_queue) == 0) {
+            if (finished) {
+                break;
+            }
+            std::this_thread::yield();
+            continue;
+        }
+        MouseEvent event;
+        queue_pop(&mouse_queue, &event);
+        const uint32_t n = event.buttons | static_cast<uint32_t>(event.x) << 16;
+        if (static_cast<int64_t>(n) <= last) {
+            ++out_of_order;
+        }
+        if (static_cast<uint32_t>(event.y) != check_of(n) || event.reserved != 0) {
+            ++torn;
+        }
+        last = n;
+        ++received;
+    }
+    producer.join();
+    EXPECT_EQ(out_of_order, 0u);
+    EXPECT_EQ(torn, 0u);
+    EXPECT_GT(received, 0u);
+    EXPECT_EQ(received + mouse_dropped_events.load(), EVENTS);
 }
 
 } // namespace
