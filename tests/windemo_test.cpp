@@ -1,10 +1,13 @@
-// The demo's picture loader: row order, byte order, a missing file and files that end early.
+// The demo's picture loader (row order, byte order, a missing file, files that end early), and
+// the start-up scene as the adapter holds it, pixel for pixel, against a model of its layout.
+#include "pc/pc.h"
 #include "windemo/windemo.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,288 @@ TEST(LoadBmp, ShortFileFillsWhatItHolds) {
         }
         EXPECT_EQ(first_difference, PICTURE_BYTES) << "first wrong byte";
     }
+}
+
+// --- The start-up scene ---
+
+uint32_t screen_index(int32_t x, int32_t y) {
+    uint32_t offset = static_cast<uint32_t>(y) * 80 + static_cast<uint32_t>(x) / 8;
+    uint32_t index = 0;
+    for (int p = 0; p < 4; ++p) {
+        index |= ((pc_plane_byte(p, offset) >> (7 - x % 8)) & 1u) << p;
+    }
+    return index;
+}
+
+std::vector<uint8_t> screen_indices() {
+    std::vector<uint8_t> all;
+    for (int32_t y = 0; y < 480; ++y) {
+        for (int32_t x = 0; x < 640; ++x) {
+            all.push_back(static_cast<uint8_t>(screen_index(x, y)));
+        }
+    }
+    return all;
+}
+
+uint32_t solid(int32_t x, int32_t y, Colour colour) {
+    uint8_t index = 0;
+    map_colour(x, y, colour, &index);
+    return index;
+}
+
+bool inside(int32_t x, int32_t y, Rect r) {
+    return r.x1 <= x && x <= r.x2 && r.y1 <= y && y <= r.y2;
+}
+
+// What a picture view with its corner at (x1, y1) shows at (x, y).
+uint32_t view_pixel(int32_t x, int32_t y, int32_t x1, int32_t y1) {
+    uint32_t row = static_cast<uint32_t>(y - y1) + PICTURE_VIEW_Y;
+    uint32_t col = static_cast<uint32_t>(x - x1) + PICTURE_VIEW_X;
+    return dither_index(x, y, picture_pixel(row, col));
+}
+
+uint32_t text_pixel(int32_t x, int32_t y, int32_t x1, int32_t y1, const char* text,
+                    Colour background, Colour foreground) {
+    size_t column = static_cast<size_t>(x - x1) / 8;
+    if (column >= std::strlen(text)) {
+        return solid(x, y, background);
+    }
+    uint8_t code = static_cast<uint8_t>(text[column]);
+    bool set = (font8x16[code * 16 + (y - y1)] >> (7 - (x - x1) % 8)) & 1;
+    return solid(x, y, set ? foreground : background);
+}
+
+// The pointer's colour index at (x, y) when its hot spot stands at (320, 240), or -1.
+int pointer_pixel(int32_t x, int32_t y) {
+    for (uint32_t at = 0; at < POINTER_SHAPE_WORDS;) {
+        int32_t dy = pointer_shape[at], dx = pointer_shape[at + 1], count = pointer_shape[at + 2];
+        if (y == 240 + dy && x >= 320 + dx && x < 320 + dx + count) {
+            return static_cast<int>(solid(x, y, pointer_shape[at + 3 + (x - 320 - dx)]));
+        }
+        at += 3 + static_cast<uint32_t>(count);
+    }
+    return -1;
+}
+
+// The start-up screen, from the top of the stacking order down.
+uint32_t expected_index(int32_t x, int32_t y) {
+    static const std::array<Colour, 16> colours = {
+        0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080,
+        0x404040, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+    if (int p = pointer_pixel(x, y); p >= 0) {
+        return static_cast<uint32_t>(p);
+    }
+    if (inside(x, y, {120, 120, 443, 379})) {
+        if (inside(x, y, {122, 122, 441, 377})) {
+            int i = (y - 122) / 16;
+            return text_pixel(x, y, 122, 122 + 16 * i, "0123456789 -- ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+                              colours[i], colours[i ^ 7]);
+        }
+        return solid(x, y, 0x404040);
+    }
+    if (inside(x, y, {100, 100, 399, 299})) {
+        if (inside(x, y, {102, 120, 397, 297})) {
+            return view_pixel(x, y, 102, 120);
+        }
+        if (inside(x, y, {102, 102, 397, 117})) {
+            return text_pixel(x, y, 102, 102, "\xF9 vinca.bmp \xF9", 0x000080, 0x00FFFF);
+        }
+        return solid(x, y, 0xFFFFFF);
+    }
+    if (inside(x, y, {330, 200, 629, 399})) {
+        return view_pixel(x, y, 330, 200);
+    }
+    if (inside(x, y, {50, 50, 349, 249})) {
+        return view_pixel(x, y, 50, 50);
+    }
+    if (inside(x, y, {16, 16, 31, 31})) {
+        return solid(x, y, 0xFFFF00);
+    }
+    if (inside(x, y, {16, 48, 31, 63})) {
+        return solid(x, y, 0x808080);
+    }
+    return solid(x, y, 0x000080);
+}
+
+// A picture in which every pixel differs from its neighbours, so that a view showing the
+// wrong part of it shows.
+void fill_test_picture() {
+    for (uint32_t row = 0; row < PICTURE_HEIGHT; ++row) {
+        for (uint32_t col = 0; col < PICTURE_WIDTH; ++col) {
+            uint32_t v = (row * 2654435761u) ^ (col * 40503u);
+            uint8_t* p = picture.data() + row * PICTURE_ROW_BYTES + col * 3;
+            p[0] = static_cast<uint8_t>(v);
+            p[1] = static_cast<uint8_t>(v >> 8);
+            p[2] = static_cast<uint8_t>(v >> 16);
+        }
+    }
+}
+
+Screen screen;
+Desktop desktop;
+
+void start_up() {
+    pc_reset();
+    screen = {};
+    desktop = {};
+    const DisplayConfig config = {&screen, 640, 480, 4, {640, 480, 0, 0}};
+    ASSERT_EQ(desktop_init(&desktop, &config), 1);
+    demo_scene_build(&desktop);
+}
+
+void expect_start_up_screen() {
+    int wrong = 0;
+    for (int32_t y = 0; y < 480; ++y) {
+        for (int32_t x = 0; x < 640; ++x) {
+            uint32_t want = expected_index(x, y);
+            uint32_t got = screen_index(x, y);
+            if (got != want && ++wrong <= 10) {
+                ADD_FAILURE() << "(" << x << ", " << y << "): index " << got << ", want " << want;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels wrong";
+}
+
+TEST(DemoScene, StartUpScreenPixelForPixel) {
+    fill_test_picture();
+    start_up();
+    expect_start_up_screen();
+
+    // A few pixels spelled out: navy, the yellow and the grey square, the window frames.
+    const struct {
+        const char* name;
+        int32_t x, y;
+        uint32_t index;
+    } pixels[] = {
+        {"background", 5, 5, 1},
+        {"yellow square, top-left", 16, 16, 14},
+        {"yellow square, bottom-right", 31, 31, 14},
+        {"right of the yellow square", 32, 16, 1},
+        {"grey square, top-left", 16, 48, 7},
+        {"grey square, bottom-right", 31, 63, 7},
+        {"where the grey square began", 48, 16, 1},
+        {"picture window frame", 100, 100, 15},
+        {"strip under the title", 110, 118, 15},
+        {"title background after the text", 300, 110, 1},
+        {"row 7 background", 441, 250, 7},
+        {"row 0 background", 441, 125, 0},
+    };
+    for (const auto& p : pixels) {
+        EXPECT_EQ(screen_index(p.x, p.y), p.index) << p.name;
+    }
+}
+
+// Bottom to top, by their rectangles: the background; the yellow, then the grey square; the
+// first view, the second view, the picture window, the colour window.
+TEST(DemoScene, StackingOrderAfterStartUp) {
+    start_up();
+    const struct {
+        int32_t layer;
+        std::vector<Rect> nodes;
+    } layers[] = {
+        {0, {{0, 0, 639, 479}}},
+        {1, {{16, 16, 31, 31}, {16, 48, 31, 63}}},
+        {2, {{50, 50, 349, 249}, {330, 200, 629, 399}, {100, 100, 399, 299}, {120, 120, 443, 379}}},
+    };
+    for (const auto& l : layers) {
+        SCOPED_TRACE(l.layer);
+        const SceneNode* node = desktop.layer_bottom[l.layer];
+        for (const Rect& r : l.nodes) {
+            ASSERT_NE(node, nullptr);
+            EXPECT_TRUE(node->rect.x1 == r.x1 && node->rect.y1 == r.y1 && node->rect.x2 == r.x2 &&
+                        node->rect.y2 == r.y2)
+                << "node at " << node->rect.x1 << ", " << node->rect.y1;
+            EXPECT_EQ(node->hidden, 0u);
+            node = node == desktop.layer_top[l.layer] ? nullptr : node->above;
+        }
+        EXPECT_EQ(node, nullptr) << "more nodes than expected";
+    }
+    EXPECT_EQ(desktop.layer_bottom[0]->movable, 0u) << "the background stays put";
+    EXPECT_EQ(desktop.layer_top[3], nullptr);
+    EXPECT_EQ(desktop.layer_top[4], nullptr);
+}
+
+// The colour window's frame, the background of row 8 and the glyphs of row 15 are dark grey:
+// entry 7 where x + y is odd, 0 where it is even; entry 8 shows nowhere.
+TEST(DemoScene, DarkGreyIsDitheredAndEntryEightUnused) {
+    fill_test_picture();
+    start_up();
+    const Rect frame_parts[] = {
+        {120, 120, 443, 121}, {120, 378, 443, 379}, {120, 120, 121, 379}, {442, 120, 443, 379}};
+    for (const Rect& r : frame_parts) {
+        for (int32_t y = r.y1; y <= r.y2; ++y) {
+            for (int32_t x = r.x1; x <= r.x2; ++x) {
+                ASSERT_EQ(screen_index(x, y), (x + y) % 2 ? 7u : 0u) << x << ", " << y;
+            }
+        }
+    }
+    // Row 8 (rows 250..265): the blank between "9" and "--" is all background.
+    for (int32_t y = 250; y <= 265; ++y) {
+        for (int32_t x = 202; x <= 209; ++x) {
+            ASSERT_EQ(screen_index(x, y), (x + y) % 2 ? 7u : 0u) << x << ", " << y;
+        }
+    }
+    // Row 15 (rows 362..377): every pixel is white or, on a glyph, dark grey.
+    int glyph_pixels = 0;
+    for (int32_t y = 362; y <= 377; ++y) {
+        for (int32_t x = 122; x <= 441; ++x) {
+            uint32_t index = screen_index(x, y);
+            if (index != 15) {
+                ASSERT_EQ(index, (x + y) % 2 ? 7u : 0u) << x << ", " << y;
+                ++glyph_pixels;
+            }
+        }
+    }
+    EXPECT_GT(glyph_pixels, 300);
+    std::vector<uint8_t> all = screen_indices();
+    EXPECT_EQ(std::count(all.begin(), all.end(), 8), 0);
+}
+
+TEST(DemoScene, BlackPictureShowsTheDitherOfBlack) {
+    picture.fill(0);
+    start_up();
+    expect_start_up_screen();
+    // The loose view's strip above the picture window: 7 only where x mod 4 = 2, y mod 4 = 1.
+    for (int32_t y = 50; y <= 99; ++y) {
+        for (int32_t x = 50; x <= 349; ++x) {
+            ASSERT_EQ(screen_index(x, y), (x % 4 == 2 && y % 4 == 1) ? 7u : 0u) << x << ", " << y;
+        }
+    }
+}
+
+// A window dragged away and back, and one hidden and shown again, leave every pixel as it
+// was: each fragment repaints exactly what it showed before it was covered.
+TEST(DemoScene, RepaintedFragmentsMatchTheFirstPaint) {
+    fill_test_picture();
+    start_up();
+    std::vector<uint8_t> before = screen_indices();
+
+    desktop.pointer_x = 110; // on the picture window, outside the colour window
+    desktop.pointer_y = 110;
+    SceneNode* picture_window = hit_test(&desktop);
+    desktop.pointer_x = 200;
+    desktop.pointer_y = 200;
+    SceneNode* colour_window = hit_test(&desktop);
+    desktop.pointer_x = 320;
+    desktop.pointer_y = 240;
+    ASSERT_NE(picture_window, nullptr);
+    ASSERT_NE(colour_window, nullptr);
+    EXPECT_EQ(picture_window->rect.x1, 100);
+    EXPECT_EQ(colour_window->rect.x1, 120);
+
+    node_move(&desktop, picture_window, 37, 23);
+    EXPECT_NE(screen_indices(), before);
+    node_move(&desktop, picture_window, -37, -23);
+    EXPECT_EQ(screen_indices(), before);
+
+    node_move(&desktop, colour_window, 150, -90);
+    node_move(&desktop, colour_window, -150, 90);
+    EXPECT_EQ(screen_indices(), before);
+
+    node_hide(&desktop, colour_window);
+    node_show(&desktop, colour_window);
+    EXPECT_EQ(screen_indices(), before);
 }
 
 } // namespace

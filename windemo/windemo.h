@@ -3,6 +3,9 @@
 // Coordinates are screen pixels, origin top-left, rectangles inclusive on both corners.
 #pragma once
 
+#include "scene/scene.h"
+#include "vga/vga.h"
+
 #include <array>
 #include <cstdint>
 
@@ -23,3 +26,50 @@ extern std::array<uint8_t, PICTURE_BYTES> picture;
 // top-down. A file that cannot be opened leaves picture as it was; one that opens is
 // trusted, its header skipped unread, and a short one fills as many rows as it holds.
 void load_bmp(const char* file_name);
+
+// --- Widgets ---
+// A widget record begins with its SceneNode, so a paint callback given the node reaches the
+// widget's fields behind it.
+
+// A box of one colour.
+struct ColourBox {
+    SceneNode node;
+    Colour colour;
+};
+
+// One row of text in an 8x16 font, starting at the label's top-left corner; the pixels of
+// the label that no glyph pixel covers show the background.
+struct Label {
+    SceneNode node;
+    const char* text; // the caller's string, not copied
+    Colour background;
+    Colour foreground;
+    uint32_t length;     // characters of text, counted when the label was set up
+    const uint8_t* font; // 4096 bytes laid out as font8x16
+};
+
+// A picture view is a plain SceneNode painted by picture_view_paint. Its top-left pixel shows
+// this pixel of picture, and the rest of it what lies at the same offset from there; a view
+// may be at most 640 pixels wide and 528 high, so that the view stays inside the picture.
+constexpr uint32_t PICTURE_VIEW_X = 384;
+constexpr uint32_t PICTURE_VIEW_Y = 240;
+
+// The 16 colours of the display's palette, in the same order.
+extern const std::array<Colour, 16> palette_colours;
+
+// Sets up a label of layer 2, user word 0, painted by label_paint, and counts its text.
+void label_init(Label* label, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const char* text,
+                Colour background, Colour foreground, const uint8_t* font);
+// The paint callbacks: a label's text, a box's colour, and a view's part of picture, each over
+// the fragment alone.
+void label_paint(Desktop* desktop, SceneNode* node, const Rect* fragment);
+void colour_box_paint(Desktop* desktop, SceneNode* node, const Rect* fragment);
+void picture_view_paint(Desktop* desktop, SceneNode* node, const Rect* fragment);
+
+// --- Scene ---
+
+// Builds the demo's scene on a desktop that desktop_init has set up, painting as it goes:
+// a navy background, a yellow and a grey square, two loose picture views, a picture window
+// with a title and a window of sixteen text rows, one on each palette colour. The nodes are
+// the demo's own static records.
+void demo_scene_build(Desktop* desktop);
