@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -27,7 +29,10 @@ class ScriptHost : public ::testing::Test {
 
     // Opens the script host on steps, as the launcher does; 1 when the script was good.
     int open(const char* steps) {
-        path = ::testing::TempDir() + "host_script_test_steps.txt";
+        // Tests run in parallel processes: each gets a file of its own.
+        path = ::testing::TempDir() + "host_script_test_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+               std::to_string(getpid()) + ".txt";
         FILE* file = std::fopen(path.c_str(), "w");
         std::fputs(steps, file);
         std::fclose(file);

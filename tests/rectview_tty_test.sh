@@ -43,7 +43,18 @@ wait_for() { # session pattern
     fail "$1: the pane never showed '$2'"; pane "$1"; return 1
 }
 
+# Waits up to five seconds for row number row of the pane to read exactly text: a picture
+# may reach the terminal in several writes.
+wait_row() { # session row text what
+    for _ in $(seq 100); do
+        [ "$(row "$1" "$2")" = "$3" ] && return 0
+        sleep 0.05
+    done
+    fail "$4: row $2 is '$(row "$1" "$2")', not '$3'"
+}
+
 ones() { printf "%${1}s" "" | tr ' ' 1; }
+threes() { printf "%${1}s" "" | tr ' ' 3; }
 blank() { printf "%${1}s" ""; }
 MESSAGE="Red 3s area is intersection of Blue 1s and Green 2s. Use <Space> to toggle."
 
@@ -64,20 +75,25 @@ check_terminal_sane() { # session what
 # The picture at 80x25, moves, the mode switch and Esc.
 start full 80 25
 if wait_for full "Use arrow keys to move Green 2s around. <Esc> quits..."; then
-    [ "$(row full 1)" = "$MESSAGE" ] || fail "80x25: row 1 is '$(row full 1)'"
-    [ "$(row full 7)" = "$(blank 10)$(ones 51)" ] || fail "80x25: row 7 is '$(row full 7)'"
-    [ "$(row full 12)" = "$(blank 10)$(ones 51)   222222" ] || fail "80x25: row 12 '$(row full 12)'"
+    wait_row full 1 "$MESSAGE" "80x25"
+    wait_row full 2 "Use arrow keys to move Green 2s around. <Esc> quits..." "80x25"
+    wait_row full 7 "$(blank 10)$(ones 51)" "80x25"
+    wait_row full 12 "$(blank 10)$(ones 51)   222222" "80x25"
+    wait_row full 19 "$(blank 10)$(ones 51)" "80x25"
+    wait_row full 20 "" "80x25"
     tmux_ send-keys -t full Left Left Left Left
-    wait_for full "13222" &&
-        [ "$(row full 16)" = "$(blank 10)$(ones 50)322222" ] || fail "80x25: after four lefts"
+    wait_row full 12 "$(blank 10)$(ones 50)322222" "after four lefts"
+    wait_row full 16 "$(blank 10)$(ones 50)322222" "after four lefts"
     # The overlap in red, the rest of the first rectangle in blue, the second in green.
     tmux_ capture-pane -p -e -t full | sed -n 12p >"$work/colours"
     grep -q $'\e\\[34m1' "$work/colours" && grep -q $'\e\\[31m3' "$work/colours" &&
         grep -q $'\e\\[32m2' "$work/colours" || fail "80x25: colours of row 12: $(cat -v "$work/colours")"
     tmux_ send-keys -t full Space
-    wait_for full "Red 3s area is Blue 1s minus Green 2s" || true
+    wait_row full 1 "Red 3s area is Blue 1s minus Green 2s. Use <Space> to toggle." "after Space"
+    wait_row full 12 "$(blank 10)$(threes 50)222222" "after Space"
+    wait_row full 7 "$(blank 10)$(threes 51)" "after Space"
     tmux_ send-keys -t full Space Right
-    wait_for full "$(ones 50)222222" || true
+    wait_row full 12 "$(blank 10)$(ones 51)222222" "after Space and Right"
 
     # Esc ends the program at once: well within ncurses' escape delay of ten seconds set
     # for this run, which the program must replace by its own short one.
@@ -98,13 +114,15 @@ fi
 # A terminal smaller than the screen shows its top-left part, and a resize redraws.
 start small 40 10
 if wait_for small "^Red 3s area is intersection of Blue 1s"; then
-    [ "$(row small 1)" = "${MESSAGE:0:40}" ] || fail "40x10: row 1 is '$(row small 1)'"
-    [ "$(row small 7)" = "$(blank 10)$(ones 30)" ] || fail "40x10: row 7 is '$(row small 7)'"
+    wait_row small 1 "${MESSAGE:0:40}" "40x10"
+    wait_row small 7 "$(blank 10)$(ones 30)" "40x10"
+    wait_row small 10 "$(blank 10)$(ones 30)" "40x10"
     tmux_ send-keys -t small Left
     sleep 0.2
     tmux_ resize-window -t small -x 80 -y 25
-    wait_for small "$(ones 51)  222222$" &&
-        [ "$(row small 1)" = "$MESSAGE" ] || fail "after the resize to 80x25"
+    wait_row small 1 "$MESSAGE" "after the resize to 80x25"
+    wait_row small 12 "$(blank 10)$(ones 51)  222222" "after the resize to 80x25"
+    wait_row small 19 "$(blank 10)$(ones 51)" "after the resize to 80x25"
     tmux_ send-keys -t small Escape
     wait_for small "^exit 0" || true
 fi
