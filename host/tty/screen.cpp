@@ -16,26 +16,43 @@ constexpr int BACKGROUNDS = 8;
 constexpr uint8_t BRIGHT = 8;
 constexpr uint8_t BLINK = 0x80;
 
-static const char GRAPHICS_NOTE[] =
-    "The screen is in a graphics mode: start with --window to see it.";
+// In a graphics mode each cell shows the text colour nearest to the mean of the pixels it
+// covers, which makes a coarse but recognisable picture: 640x480 gives 8x16 pixels a cell.
+constexpr int PICTURE_COLUMNS = 80;
+constexpr int PICTURE_ROWS = 30;
+
+// The 16 text colours as the standard palette shows them.
+static const uint8_t text_rgb[TEXT_COLOURS][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
 
 struct TtyScreen {
     uint32_t colour;    // the terminal has colours and the pairs are set
     uint32_t sixteen;   // it has the bright eight as colours of their own
     uint32_t text_mode; // what was last drawn
+    uint32_t solid;     // it has the pairs of one colour on itself, for graphics modes
     TextCell cells[TEXT_ROWS][TEXT_COLUMNS];
 };
 
 static TtyScreen screen;
+static Picture picture;
 
 static short curses_colour(int text_colour) {
     const short base = curses_colours[text_colour & 7];
     return (text_colour & BRIGHT) && screen.sixteen ? static_cast<short>(base + 8) : base;
 }
 
-// Pair 0 is the terminal's own default, so the pairs count from 1.
+// Pair 0 is the terminal's own default, so the pairs count from 1; the solid pairs of the
+// 16 colours follow the text pairs.
 static int pair_number(int foreground, int background) {
     return 1 + foreground * BACKGROUNDS + background;
+}
+
+static int solid_pair_number(int colour) {
+    return pair_number(TEXT_COLOURS, 0) + colour;
 }
 
 void tty_colours_init() {
@@ -54,6 +71,11 @@ void tty_colours_init() {
                           curses_colours[background]);
             }
         }
+    }
+    screen.solid = screen.sixteen && COLOR_PAIRS > solid_pair_number(TEXT_COLOURS - 1);
+    for (int colour = 0; screen.solid && colour < TEXT_COLOURS; colour++) {
+        init_pair(static_cast<short>(solid_pair_number(colour)), curses_colour(colour),
+                  curses_colour(colour));
     }
 }
 
@@ -97,15 +119,69 @@ static void read_screen(TextCell cells[TEXT_ROWS][TEXT_COLUMNS]) {
 
 int tty_screen_changed() {
     const uint32_t text_mode = pc_in_text_mode() != 0;
-    if (text_mode != screen.text_mode) {
+    if (text_mode != screen.text_mode || !text_mode) {
         return 1;
-    }
-    if (!text_mode) {
-        return 0;
     }
     TextCell now[TEXT_ROWS][TEXT_COLUMNS];
     read_screen(now);
     return std::memcmp(now, screen.cells, sizeof now) != 0;
+}
+
+static int nearest_text_colour(const uint32_t sum[3], uint32_t count) {
+    int best = 0;
+    uint32_t best_distance = UINT32_MAX;
+    for (int colour = 0; colour < TEXT_COLOURS; colour++) {
+        uint32_t distance = 0;
+        for (int component = 0; component < 3; component++) {
+            const int difference = static_cast<int>(sum[component] / count) -
+                                   static_cast<int>(text_rgb[colour][component]);
+            distance += static_cast<uint32_t>(difference * difference);
+        }
+        if (distance < best_distance) {
+            best = colour;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+// The mean colour of the pixels of cell (column, row) of the picture's grid.
+static int cell_colour(int column, int row) {
+    const int x1 = column * picture.width / PICTURE_COLUMNS;
+    const int x2 = (column + 1) * picture.width / PICTURE_COLUMNS;
+    const int y1 = row * picture.height / PICTURE_ROWS;
+    const int y2 = (row + 1) * picture.height / PICTURE_ROWS;
+    uint32_t sum[3] = {0, 0, 0};
+    for (int y = y1; y < y2; y++) {
+        const uint8_t* rgb = picture.rgb + (static_cast<size_t>(y) * picture.width + x1) * 3;
+        for (int x = x1; x < x2; x++, rgb += 3) {
+            sum[0] += rgb[0];
+            sum[1] += rgb[1];
+            sum[2] += rgb[2];
+        }
+    }
+    const uint32_t count = static_cast<uint32_t>((x2 - x1) * (y2 - y1));
+    return count ? nearest_text_colour(sum, count) : 0;
+}
+
+static void draw_picture() {
+    pc_render(&picture);
+    const int rows = LINES < PICTURE_ROWS ? LINES : PICTURE_ROWS;
+    const int columns = COLS < PICTURE_COLUMNS ? COLS : PICTURE_COLUMNS;
+    for (int row = 0; row < rows; row++) {
+        for (int column = 0; column < columns; column++) {
+            const int colour = cell_colour(column, row);
+            chtype look = ' ';
+            if (screen.solid) {
+                look |= COLOR_PAIR(solid_pair_number(colour));
+            } else if (screen.colour) {
+                look |= COLOR_PAIR(pair_number(0, colour & 7));
+            } else if (colour != 0) {
+                look |= A_REVERSE;
+            }
+            mvaddch(row, column, look);
+        }
+    }
 }
 
 void tty_draw(int full) {
@@ -116,7 +192,7 @@ void tty_draw(int full) {
     }
     erase();
     if (!screen.text_mode) {
-        mvaddnstr(0, 0, GRAPHICS_NOTE, COLS);
+        draw_picture();
         refresh();
         return;
     }
