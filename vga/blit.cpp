@@ -2,28 +2,20 @@
 // pixel dithered, written a screen row at a time through the row buffer.
 #include "vga/driver.h"
 
-// Pixel size in bits as stored; depth 15 takes 16.
-static uint32_t stored_bits(uint32_t depth) {
-    return depth == 15 ? 16 : depth;
-}
-
-static void order(uint32_t* a, uint32_t* b) {
-    if (*a > *b) {
-        const uint32_t t = *a;
-        *a = *b;
-        *b = t;
-    }
-}
+#include <utility>
 
 // The dither depends on the screen position only, never on where a fragment starts, so a
 // view drawn in adjacent pieces shows exactly the pixels of one drawn whole. No pixel takes
 // the exact-match path.
 void blit_image(Screen* screen, int32_t dest_x, int32_t dest_y, const uint8_t* pixels,
-                uint32_t depth, uint32_t width, uint32_t height, uint32_t source_x1,
-                uint32_t source_y1, uint32_t source_x2, uint32_t source_y2) {
-    static_cast<void>(height);
-    order(&source_x1, &source_x2);
-    order(&source_y1, &source_y2);
+                uint32_t depth, uint32_t width, [[maybe_unused]] uint32_t height,
+                uint32_t source_x1, uint32_t source_y1, uint32_t source_x2, uint32_t source_y2) {
+    if (source_x1 > source_x2) {
+        std::swap(source_x1, source_x2);
+    }
+    if (source_y1 > source_y2) {
+        std::swap(source_y1, source_y2);
+    }
     // In 64 bits, so that a destination far off the screen cannot overflow.
     int64_t dx1 = dest_x;
     int64_t dy1 = dest_y;
@@ -42,7 +34,7 @@ void blit_image(Screen* screen, int32_t dest_x, int32_t dest_y, const uint8_t* p
     if (dx1 > dx2 || dy1 > dy2) {
         return;
     }
-    const uint32_t bits = stored_bits(depth);
+    const uint32_t bits = picture_bits(depth);
     const uint32_t pixel_bytes = bits / 8;
     const uint32_t pitch_bytes = width * bits / 8;
     const uint8_t* row = pixel_address(pixels, depth, source_x1 + source_y1 * width);

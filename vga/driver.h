@@ -32,6 +32,11 @@ inline void sequencer_write(uint8_t index, uint8_t value) {
     dos::port_out16(SEQUENCER_INDEX_PORT, static_cast<uint16_t>(value << 8 | index));
 }
 
+// Bits a picture pixel takes in memory: depth 15 is stored in 16.
+inline uint32_t picture_bits(uint32_t depth) {
+    return depth == 15 ? 16 : depth;
+}
+
 inline uint32_t video_offset(int32_t x, int32_t y) {
     return static_cast<uint32_t>(y) * ROW_PITCH_BYTES + static_cast<uint32_t>(x) / 8;
 }

@@ -1,13 +1,8 @@
 // Pixels of pictures held in memory: where pixel x of a row lies, and its colour.
-#include "vga/vga.h"
-
-// Depth 15 is stored in 16 bits per pixel.
-static uint32_t stored_bits(uint32_t depth) {
-    return depth == 15 ? 16 : depth;
-}
+#include "vga/driver.h"
 
 const uint8_t* pixel_address(const uint8_t* row, uint32_t depth, uint32_t x) {
-    return row + x * stored_bits(depth) / 8;
+    return row + x * picture_bits(depth) / 8;
 }
 
 Colour read_pixel(const uint8_t* p, uint32_t depth) {

@@ -2,13 +2,7 @@
 // foreground colour and every other pixel of the clip in the background colour.
 #include "vga/driver.h"
 
-static void order(int32_t* a, int32_t* b) {
-    if (*a > *b) {
-        const int32_t t = *a;
-        *a = *b;
-        *b = t;
-    }
-}
+#include <utility>
 
 // Every pixel of the clip is decided from its own position relative to the text origin,
 // never from where the clip starts, so a label repainted in pieces shows the same pixels.
@@ -18,8 +12,12 @@ void draw_text(Screen* screen, int32_t box_x1, int32_t box_y1, int32_t box_x2, i
                uint32_t length, Colour background, Colour foreground, const uint8_t* font) {
     const int32_t bx = box_x1 < box_x2 ? box_x1 : box_x2;
     const int32_t by = box_y1 < box_y2 ? box_y1 : box_y2;
-    order(&clip_x1, &clip_x2);
-    order(&clip_y1, &clip_y2);
+    if (clip_x1 > clip_x2) {
+        std::swap(clip_x1, clip_x2);
+    }
+    if (clip_y1 > clip_y2) {
+        std::swap(clip_y1, clip_y2);
+    }
     if (clip_x1 >= screen->width || clip_y1 >= screen->height || clip_x2 < 0 || clip_y2 < 0) {
         return;
     }
