@@ -5,17 +5,18 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 
 constexpr int SCALE = 2;
-// Fastest rate of new frames, and the slowest while the bus is quiet: the video BIOS
-// changes modes past the bus, so now and then a frame comes anyway.
+// Fastest rate of new frames. While the bus is quiet the picture is still looked at now and
+// then, since the video BIOS changes modes past the bus; a frame comes only if it changed.
 constexpr uint64_t FRAME_US = 16667;
 constexpr uint64_t REFRESH_US = 500000;
 // After this long without any input the kbhit poll sleeps in wait for an event, so that a
 // program polling without pause does not keep a processor busy. While input comes it does
 // not, so the program drains its event queue at full speed.
 constexpr uint64_t IDLE_AFTER_US = 50000;
-constexpr int IDLE_WAIT_MS = 4;
+constexpr int IDLE_WAIT_MS = 10;
 constexpr uint8_t ESC = 27;
 
 struct Window {
@@ -37,12 +38,22 @@ struct Window {
 
 static Window window;
 static Picture picture;
+static Picture shown; // the picture of the last frame
 
-static void present() {
+// A new frame, unless force is 0 and the picture is the one shown already.
+static void present(int force) {
     pc_render(&picture);
     if (picture.width <= 0 || picture.height <= 0) {
         return;
     }
+    const size_t bytes = static_cast<size_t>(picture.width) * picture.height * 3;
+    if (!force && picture.width == shown.width && picture.height == shown.height &&
+        std::memcmp(picture.rgb, shown.rgb, bytes) == 0) {
+        return;
+    }
+    shown.width = picture.width;
+    shown.height = picture.height;
+    std::memcpy(shown.rgb, picture.rgb, bytes);
     if (!window.texture || picture.width != window.texture_width ||
         picture.height != window.texture_height) {
         if (window.texture) {
@@ -210,7 +221,7 @@ static int window_open(const HostOptions* options) {
     window.mouse_y = -1;
     window.last_poll_us = host_monotonic_us();
     host_machine_changed(&window.mark);
-    present();
+    present(1);
     window.last_frame_us = window.last_poll_us;
     return 1;
 }
@@ -219,17 +230,17 @@ static void window_poll(void*, PollPoint point) {
     const uint64_t now = host_monotonic_us();
     pc_advance_time_us(now - window.last_poll_us);
     window.last_poll_us = now;
+    if (point == PollPoint::Clock) {
+        return;
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         handle(&event);
     }
-    if (point == PollPoint::Clock) {
-        return;
-    }
     const uint64_t since_frame = now - window.last_frame_us;
     if (window.exposed || (since_frame >= FRAME_US &&
                            (host_machine_changed(&window.mark) || since_frame >= REFRESH_US))) {
-        present();
+        present(window.exposed);
         window.exposed = 0;
         window.last_frame_us = now;
     }
