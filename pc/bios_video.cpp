@@ -133,6 +133,29 @@ static void clear_memory(const VideoMode& mode) {
     }
 }
 
+// The character generator: the ROM's 8x16 glyphs go to plane 2, one 32-byte slot per
+// character, copied with the adapter switched to plain planar access for the duration, as
+// a BIOS does it. It relies on the mode's registers being loaded (bit mask FFh, no rotate,
+// no set/reset) and leaves four of them changed; the caller loads them again.
+static void load_character_generator() {
+    constexpr uint32_t GLYPH_SLOT_BYTES = 32;
+    constexpr uint32_t GLYPH_ROWS = 16;
+    out(0x3C4, 0x02);
+    out(0x3C5, 0x04); // map mask: plane 2 only
+    out(0x3C4, 0x04);
+    out(0x3C5, 0x06); // memory mode: sequential, no odd/even
+    out(0x3CE, 0x05);
+    out(0x3CF, 0x00); // write mode 0
+    out(0x3CE, 0x06);
+    out(0x3CF, 0x05); // graphics, A0000h for 64 KB
+    for (uint32_t glyph = 0; glyph < 256; glyph++) {
+        for (uint32_t row = 0; row < GLYPH_SLOT_BYTES; row++) {
+            const uint8_t bits = row < GLYPH_ROWS ? rom_font8x16[glyph * GLYPH_ROWS + row] : 0;
+            vga_memory_write(GRAPHICS_WINDOW + glyph * GLYPH_SLOT_BYTES + row, bits);
+        }
+    }
+}
+
 static void write_bda_word(uint32_t address, uint16_t value) {
     bus_memory_write(address, uint8_t(value));
     bus_memory_write(address + 1, uint8_t(value >> 8));
@@ -149,6 +172,10 @@ void bios_video_set_mode(uint8_t mode) {
         return; // a mode this adapter's BIOS does not offer: nothing changes
     }
     load_registers(*found);
+    if (!found->graphics) {
+        load_character_generator();
+        load_registers(*found);
+    }
     out(0x3C6, 0xFF);
     if (!(bus_memory_read(BDA_VGA_FLAGS) & 0x08)) {
         load_dac();

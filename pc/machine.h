@@ -22,6 +22,10 @@ uint8_t vga_port_read(uint16_t port);
 uint8_t vga_memory_read(uint32_t linear_address);
 void vga_memory_write(uint32_t linear_address, uint8_t value);
 
+// The character generator ROM: 256 glyphs of 16 rows, one byte a row, bit 7 leftmost.
+// It holds the same glyphs as the display driver's font; both are built from one picture.
+extern const uint8_t rom_font8x16[4096];
+
 // Software interrupts reached through DPMI 0300h.
 void bios_video_interrupt(dos::RealModeRegisters* registers); // int 10h
 void mouse_driver_interrupt(dos::RealModeRegisters* registers); // int 33h

@@ -193,4 +193,23 @@ TEST(VideoBios, PaletteLoadingCanBeSwitchedOff) {
     EXPECT_EQ(dac_read(0x07), (std::array<uint8_t, 3>{1, 2, 3}));
 }
 
+// Catches a character generator copied through whatever write path the last program left
+// set up (here a one-pixel bit mask in write mode 2), which garbles every glyph.
+TEST(VideoBios, TextModeLoadsTheCharacterGeneratorIntoPlaneTwo) {
+    power_on_in_mode(0x0012);
+    out16(0x3CE, 0x08, 0x01);
+    out16(0x3CE, 0x05, 0x02);
+    out16(0x3C4, 0x02, 0x03);
+    int10(0x0003);
+    for (uint32_t glyph : {0x00u, 0x41u, 0xDAu, 0xFFu}) {
+        for (uint32_t row = 0; row < 32; row++) {
+            const uint8_t expected = row < 16 ? rom_font8x16[glyph * 16 + row] : 0;
+            ASSERT_EQ(pc_plane_byte(2, glyph * 32 + row), expected)
+                << "glyph " << glyph << " row " << row;
+        }
+    }
+    EXPECT_EQ(pc_text_cell(0, 0).character, ' ') << "the cells are still in planes 0 and 1";
+    EXPECT_EQ(rom_font8x16[0x41 * 16 + 3], 0x38) << "the ROM holds the usual 'A'";
+}
+
 } // namespace
