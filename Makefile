@@ -6,7 +6,7 @@ THREAD := build/thread
 
 .PHONY: run test rectview windemo setup release benchmarks clean
 
-run: rectview
+run: windemo
 
 setup:
 	@tools/setup.sh
@@ -17,6 +17,10 @@ release: setup
 
 rectview: release
 	@$(RELEASE)/rectview/rectview
+
+# Run from its own directory, where the build puts vinca.bmp.
+windemo: release
+	@cd $(RELEASE)/windemo && ./windemo
 
 # The suite: everything under address and undefined-behaviour sanitizers, then the tests
 # that use threads under the thread sanitizer.
