@@ -69,13 +69,23 @@ int dos::dpmi_segment_to_selector(uint16_t segment, uint16_t* selector) {
     return 1;
 }
 
-uint32_t dpmi_selector_base(uint16_t selector) {
+// The entry of a selector that 0002h handed out, or -1 for any other selector.
+static int segment_selector_index(uint16_t selector) {
     const int index = (selector - FIRST_SEGMENT_SELECTOR) / SELECTOR_STEP;
     if (selector < FIRST_SEGMENT_SELECTOR || (selector - FIRST_SEGMENT_SELECTOR) % SELECTOR_STEP ||
         index >= SEGMENT_SELECTOR_COUNT || !segment_selectors[index].in_use) {
-        return 0;
+        return -1;
     }
-    return static_cast<uint32_t>(segment_selectors[index].segment) * 16;
+    return index;
+}
+
+uint32_t dpmi_selector_base(uint16_t selector) {
+    const int index = segment_selector_index(selector);
+    return index < 0 ? 0 : static_cast<uint32_t>(segment_selectors[index].segment) * 16;
+}
+
+uint32_t dpmi_selector_limit(uint16_t selector) {
+    return segment_selector_index(selector) < 0 ? 0xFFFFFFFF : 0xFFFF;
 }
 
 // The interrupt sees the structure's registers and returns its own in it; CS:IP and SS:SP

@@ -1,15 +1,28 @@
 // The selector doors of dos/: the DPMI host turns a selector into its linear base, and the
-// byte at base + offset is reached over the bus.
+// byte at base + offset is reached over the bus. An offset past the selector's limit is a
+// general protection fault, which ends the program as the DPMI host would.
 #include "pc/machine.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+static uint32_t linear_address(uint16_t selector, uint32_t offset) {
+    if (offset > dpmi_selector_limit(selector)) {
+        std::fprintf(stderr, "general protection fault: selector %04X, offset %08X\n", selector,
+                     offset);
+        std::abort();
+    }
+    return dpmi_selector_base(selector) + offset;
+}
 
 namespace dos {
 
 uint8_t far_read8(uint16_t selector, uint32_t offset) {
-    return bus_memory_read(dpmi_selector_base(selector) + offset);
+    return bus_memory_read(linear_address(selector, offset));
 }
 
 void far_write8(uint16_t selector, uint32_t offset, uint8_t value) {
-    bus_memory_write(dpmi_selector_base(selector) + offset, value);
+    bus_memory_write(linear_address(selector, offset), value);
 }
 
 } // namespace dos

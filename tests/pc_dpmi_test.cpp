@@ -48,6 +48,16 @@ TEST_F(Dpmi, SegmentSelectorHasTheSegmentBaseAndIsHandedOutOnce) {
     EXPECT_EQ(dpmi_selector_base(text), 0xB8000u);
 }
 
+// Catches a drawing offset that runs off its 64 KB window (a negative row, say) landing in
+// conventional memory below it instead of stopping the program.
+TEST_F(Dpmi, AccessPastTheSegmentLimitIsAProtectionFault) {
+    uint16_t video = 0;
+    ASSERT_EQ(dos::dpmi_segment_to_selector(0xA000, &video), 1);
+    dos::far_write8(video, 0xFFFF, 1); // the last byte of the window is allowed
+    EXPECT_DEATH(dos::far_write8(video, 0x10000, 1), "general protection fault");
+    EXPECT_DEATH(dos::far_read8(video, 0xFFFFFFB0), "general protection fault");
+}
+
 TEST_F(Dpmi, SimulatedInterruptReachesTheMouseDriverAndKeepsTheCallersStack) {
     RealModeRegisters registers = {};
     registers.ip = 0x1111;
