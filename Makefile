@@ -4,7 +4,7 @@ RELEASE := build/release
 TEST := build/test
 THREAD := build/thread
 
-.PHONY: run test rectview windemo setup release benchmarks clean
+.PHONY: run test rectview windemo setup release benchmarks fuzz clean
 
 run: windemo
 
@@ -38,6 +38,21 @@ benchmarks: setup
 	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
 		-DBUILD_BENCHMARKS=ON >/dev/null
 	@cmake --build build/bench -j $(JOBS)
+
+# Each fuzz target for FUZZ_SECONDS, starting from its checked-in corpus; what it finds is
+# kept in build/fuzz/corpus.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := geometry draw script
+fuzz: setup
+	@cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTS=OFF -DFUZZ=ON \
+		-DSANITIZE=address,undefined,fuzzer-no-link >/dev/null
+	@cmake --build build/fuzz -j $(JOBS)
+	@for t in $(FUZZ_TARGETS); do \
+		mkdir -p build/fuzz/corpus/$$t && \
+		build/fuzz/tests/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=2 \
+			build/fuzz/corpus/$$t tests/fuzz/corpus/$$t || exit 1; \
+	done
 
 clean:
 	rm -rf build
