@@ -94,6 +94,11 @@ if wait_for full "Use arrow keys to move Green 2s around. <Esc> quits..."; then
     wait_row full 7 "$(blank 10)$(threes 51)" "after Space"
     tmux_ send-keys -t full Space Right
     wait_row full 12 "$(blank 10)$(ones 51)222222" "after Space and Right"
+    # Regression: keys arriving faster than the 15-key BIOS buffer takes them were lost.
+    tmux_ send-keys -t full $(printf 'Left %.0s' $(seq 40))
+    wait_row full 12 "$(blank 10)$(ones 11)$(threes 6)$(ones 34)" "after 40 lefts at once"
+    tmux_ send-keys -t full $(printf 'Right %.0s' $(seq 40))
+    wait_row full 12 "$(blank 10)$(ones 51)222222" "after 40 rights at once"
 
     # Esc ends the program at once: well within ncurses' escape delay of ten seconds set
     # for this run, which the program must replace by its own short one.

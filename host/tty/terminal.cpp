@@ -112,10 +112,16 @@ static int terminal_open(const HostOptions* options) {
     return 1;
 }
 
-// Hands every key the terminal has ready to the keyboard; 1 when the size changed.
+// Hands the terminal's next key to the keyboard once the program has taken the last one;
+// 1 when the size changed. Keys typed ahead or pasted wait in the terminal's own input,
+// which holds far more than the 15 keystrokes of the BIOS buffer, so none are lost.
 static int take_keys() {
     int resized = 0;
-    for (int key = getch(); key != ERR; key = getch()) {
+    while (pc_keys_waiting() == 0) {
+        const int key = getch();
+        if (key == ERR) {
+            break;
+        }
         resized |= tty_key(key);
     }
     return resized;
