@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -50,13 +52,16 @@ std::vector<uint8_t> bitmap_file(size_t size) {
     return bytes;
 }
 
-std::string write_file(const char* name, const std::vector<uint8_t>& bytes) {
-    std::string path = testing::TempDir() + name;
+// Loads the picture from a file holding bytes. Suites of several build trees may run at
+// once, so each process writes a file of its own, and removes it.
+void load_bytes(const char* name, const std::vector<uint8_t>& bytes) {
+    const std::string path = testing::TempDir() + std::to_string(getpid()) + "_" + name;
     FILE* file = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(file, nullptr);
+    ASSERT_NE(file, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
-    return path;
+    load_bmp(path.c_str());
+    std::remove(path.c_str());
 }
 
 uint32_t picture_pixel(uint32_t row, uint32_t col) {
@@ -79,7 +84,7 @@ TEST(LoadBmp, FileRowsBecomeTopDownRows) {
     std::copy_n(first, 3, bytes.begin() + BMP_HEADER_BYTES);
     const uint8_t red[3] = {0x00, 0x00, 0xFF};
     std::copy_n(red, 3, bytes.begin() + BMP_HEADER_BYTES + 5 * PICTURE_ROW_BYTES + 7 * 3);
-    load_bmp(write_file("full.bmp", bytes).c_str());
+    load_bytes("full.bmp", bytes);
 
     // The top-left picture pixel is the first pixel of the last file row: 767 << 10.
     EXPECT_EQ(picture[0], 0x00);
@@ -121,7 +126,7 @@ TEST(LoadBmp, ShortFileFillsWhatItHolds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         picture.fill(0x5A); // a file that opens clears what was there before
-        load_bmp(write_file("short.bmp", bitmap_file(c.size)).c_str());
+        load_bytes("short.bmp", bitmap_file(c.size));
         std::vector<uint8_t> expected(PICTURE_BYTES, 0);
         std::vector<uint8_t> file = bitmap_file(BMP_HEADER_BYTES + PICTURE_BYTES);
         for (uint32_t k = 0; k <= c.whole_rows && k < PICTURE_HEIGHT; ++k) {
