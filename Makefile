@@ -2,7 +2,8 @@
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 TEST := build/test
-THREAD := build/thread
+# Beside the suite's own tree, so that suites in several trees can run at once.
+THREAD := $(TEST)-thread
 
 .PHONY: run test rectview windemo setup release benchmarks fuzz clean
 
