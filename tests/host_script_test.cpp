@@ -88,6 +88,14 @@ TEST_F(ScriptHost, DeliversOneStepPerPassThenEsc) {
     EXPECT_EQ(pc_time_us(), 0u) << "time passes only in waits";
 }
 
+TEST_F(ScriptHost, EscAtTheEndIsDeliveredOnceUntilTaken) {
+    ASSERT_TRUE(open(""));
+    for (int i = 0; i < 3; i++) {
+        EXPECT_NE(dos::kbhit(), 0);
+    }
+    EXPECT_EQ(pc_keys_waiting(), 1u) << "one Esc waits, however often kbhit polls";
+}
+
 TEST_F(ScriptHost, WaitMovesTheClockOneTickPerPass) {
     // The clock starts at its first call, in pass 0 after the wait's first tick; 200 ms
     // make 3.64 ticks: three passes of a tick each, one of the rest, then the key.
@@ -130,6 +138,43 @@ TEST_F(ScriptHost, BadLinesAreRefused) {
         SCOPED_TRACE(line);
         EXPECT_FALSE(open(line));
     }
+}
+
+// The --dump layout: 25 rows of characters, a blank line, 25 rows of foreground digits, a
+// blank line, 25 rows of background digits, each row 80 wide.
+TEST(HostDump, CharactersThenForegroundsThenBackgrounds) {
+    pc_reset();
+    dos::textcolor(128 + 14); // blinking yellow: the blink bit is no part of either colour
+    dos::textbackground(3);
+    dos::gotoxy(80, 25);
+    dos::cprintf("Z");
+    dos::textcolor(1);
+    dos::textbackground(0);
+    dos::gotoxy(1, 1);
+    dos::cprintf("\t~");
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    host_dump_text(file);
+    std::rewind(file);
+    std::vector<std::string> lines;
+    char line[128];
+    while (std::fgets(line, sizeof line, file)) {
+        lines.emplace_back(line);
+    }
+    std::fclose(file);
+
+    ASSERT_EQ(lines.size(), 77u);
+    for (size_t i = 0; i < lines.size(); i++) {
+        const size_t width = i == 25 || i == 51 ? 0 : 80;
+        ASSERT_EQ(lines[i].size(), width + 1) << "line " << i;
+        ASSERT_EQ(lines[i].back(), '\n') << "line " << i;
+    }
+    EXPECT_EQ(lines[0].substr(0, 3), " ~ ") << "a control character shows as a blank";
+    EXPECT_EQ(lines[24][79], 'Z');
+    EXPECT_EQ(lines[26].substr(0, 3), "117");
+    EXPECT_EQ(lines[50][79], 'E');
+    EXPECT_EQ(lines[52].substr(0, 3), "000");
+    EXPECT_EQ(lines[76][79], '3');
 }
 
 } // namespace

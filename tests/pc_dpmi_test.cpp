@@ -169,6 +169,38 @@ TEST_F(Dpmi, CallerWithoutAStackRunsOnTheHostsAndGetsNoneBack) {
     EXPECT_EQ(seen[0].sp, seen[1].sp); // the stack balanced after the first call
 }
 
+// A callback called while another runs on the host's stack gets a stack of its own below
+// the first one's, so the outer return address survives the inner call.
+RealModeCallback inner_callback;
+
+void call_inner(RealModeRegisters* registers) {
+    seen.push_back(*registers);
+    RealModeRegisters caller = {};
+    caller.cs = 0x0E00;
+    caller.ip = 0x0300;
+    dpmi_call_callback(inner_callback.real_mode_segment, inner_callback.real_mode_offset, &caller);
+    EXPECT_EQ(caller.ip, 0x0300);
+}
+
+TEST_F(Dpmi, NestedCallbacksOnTheHostsStackKeepTheirReturnAddresses) {
+    RealModeRegisters outer_registers = {}, inner_registers = {};
+    RealModeCallback outer = {call_inner, dos::code_selector(), 0, 0};
+    inner_callback = {record, dos::code_selector(), 0, 0};
+    ASSERT_EQ(dos::dpmi_allocate_callback(&outer, &outer_registers), 1);
+    ASSERT_EQ(dos::dpmi_allocate_callback(&inner_callback, &inner_registers), 1);
+    RealModeRegisters caller = {};
+    caller.cs = 0x0E00;
+    caller.ip = 0x0215;
+    dpmi_call_callback(outer.real_mode_segment, outer.real_mode_offset, &caller);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].ss, seen[0].ss);
+    EXPECT_LT(seen[1].sp, seen[0].sp);
+    EXPECT_EQ(caller.ip, 0x0215);
+    EXPECT_EQ(caller.cs, 0x0E00);
+    EXPECT_EQ(caller.ss, 0);
+    EXPECT_EQ(caller.sp, 0);
+}
+
 // Sixteen callbacks at once, each with its own address leading to its own structure.
 TEST_F(Dpmi, SixteenCallbacksEachWithItsOwnAddress) {
     RealModeRegisters structures[17] = {};

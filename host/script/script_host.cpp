@@ -108,9 +108,6 @@ static void script_poll(void*, PollPoint point) {
         }
         return;
     }
-    if (point == PollPoint::Getch && pc_keys_waiting() > 0) {
-        return;
-    }
     if (state.waiting) {
         let_one_tick_pass();
     } else if (state.next < state.steps.size()) {
