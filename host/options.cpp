@@ -18,9 +18,9 @@ static void usage(const char* program) {
 }
 
 // Takes the value of the option at argv[*index]; 0 when it is missing.
-static int take_value(int argc, char** argv, int* index, const char** value) {
+static int take_value(const char* program, int argc, char** argv, int* index, const char** value) {
     if (*index + 1 >= argc) {
-        std::fprintf(stderr, "%s needs a file name\n", argv[*index]);
+        std::fprintf(stderr, "%s: %s needs a file name\n", program, argv[*index]);
         return 0;
     }
     *index += 1;
@@ -52,11 +52,11 @@ int host_parse_options(int argc, char** argv, HostOptions* options) {
             ok = set_kind(program, options, HostKind::Window);
         } else if (std::strcmp(option, "--script") == 0) {
             ok = set_kind(program, options, HostKind::Script) &&
-                 take_value(argc, argv, &i, &options->script_path);
+                 take_value(program, argc, argv, &i, &options->script_path);
         } else if (std::strcmp(option, "--dump") == 0) {
-            ok = take_value(argc, argv, &i, &options->dump_path);
+            ok = take_value(program, argc, argv, &i, &options->dump_path);
         } else if (std::strcmp(option, "--trace") == 0) {
-            ok = take_value(argc, argv, &i, &options->trace_path);
+            ok = take_value(program, argc, argv, &i, &options->trace_path);
         } else if (std::strcmp(option, "--no-mouse") == 0) {
             options->no_mouse = 1;
         } else {
