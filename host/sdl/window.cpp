@@ -233,8 +233,10 @@ static void window_poll(void*, PollPoint point) {
     if (point == PollPoint::Clock) {
         return;
     }
+    // Events behind a key wait in SDL's queue until the program has taken the key: the
+    // BIOS buffer holds only 15 keystrokes, and a burst of keys must not overrun it.
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (pc_keys_waiting() == 0 && SDL_PollEvent(&event)) {
         handle(&event);
     }
     const uint64_t since_frame = now - window.last_frame_us;
