@@ -2,11 +2,8 @@
 // colours as hex digits, so that tests can compare whole screens.
 #include "host/host.h"
 
-static char printable(uint8_t character) {
-    if (character >= 32 && character < 127) {
-        return static_cast<char>(character);
-    }
-    return ' ';
+char host_printable(uint8_t character) {
+    return character >= 32 && character < 127 ? static_cast<char>(character) : ' ';
 }
 
 static char hex_digit(int value) {
@@ -21,7 +18,7 @@ void host_dump_text(FILE* file) {
         for (int row = 0; row < TEXT_ROWS; row++) {
             for (int column = 0; column < TEXT_COLUMNS; column++) {
                 const TextCell cell = pc_text_cell(column, row);
-                char shown = printable(cell.character);
+                char shown = host_printable(cell.character);
                 if (block == 1) {
                     shown = hex_digit(cell.attribute);
                 } else if (block == 2) {

@@ -45,6 +45,10 @@ int host_parse_options(int argc, char** argv, HostOptions* options);
 // when named, else the program's default (the window only when a display is there).
 const Host* host_choose(const HostOptions* options);
 
+// What a host shows for the character of a text cell: the character itself when it is
+// printable ASCII, else a blank.
+char host_printable(uint8_t character);
+
 // Writes the 80x25 text screen as three blocks of 25 lines of 80 columns, each block
 // followed by an empty line but the last: the cells' characters (a blank where there is no
 // printable one), their foreground colours and their background colours as hex digits.

@@ -1,5 +1,6 @@
 // The text screen on the terminal: each cell's character in its foreground and background
 // colour, the top-left 80x25 cells or as many of them as the terminal has.
+#include "host/host.h"
 #include "host/tty/tty.h"
 
 #include <curses.h>
@@ -79,14 +80,10 @@ void tty_colours_init() {
     }
 }
 
-static char printable(uint8_t character) {
-    return character >= 32 && character < 127 ? static_cast<char>(character) : ' ';
-}
-
 static chtype cell_look(TextCell cell) {
     const int foreground = cell.attribute & 15;
     const int background = cell.attribute >> 4 & 7;
-    chtype look = static_cast<chtype>(static_cast<unsigned char>(printable(cell.character)));
+    chtype look = static_cast<chtype>(static_cast<unsigned char>(host_printable(cell.character)));
     if (screen.colour) {
         const int pair = pair_number(screen.sixteen ? foreground : foreground & 7, background);
         if (pair < COLOR_PAIRS) {
@@ -249,7 +246,7 @@ void tty_print_last_view() {
                 put_look(attribute & 15, attribute >> 4 & 7, bold, set_foreground, set_background);
                 last_attribute = attribute;
             }
-            std::fputc(printable(cell.character), stdout);
+            std::fputc(host_printable(cell.character), stdout);
         }
         put_capability(capability("sgr0"));
         std::fputc('\n', stdout);
