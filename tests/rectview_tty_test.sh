@@ -147,5 +147,17 @@ for signal in INT TERM HUP; do
     check_terminal_sane "$session" "after SIG$signal"
 done
 
+# Regression: a terminal that cannot place its cursor was drawn on blindly; it is refused.
+cat >"$work/dumb.sh" <<SH
+TERM=dumb "$program" 2>"$work/dumb_error"
+echo "exit \$?"
+sleep 600
+SH
+tmux_ new-session -d -s dumb -x 80 -y 25 "sh $work/dumb.sh"
+if wait_for dumb "^exit 2"; then
+    grep -q "cannot place its cursor" "$work/dumb_error" ||
+        fail "dumb terminal: stderr is '$(cat "$work/dumb_error")'"
+fi
+
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
 echo "all terminal checks passed"

@@ -93,6 +93,16 @@ static int terminal_open(const HostOptions* options) {
         return 0;
     }
     set_term(terminal.screen);
+    // Curses starts on a terminal that cannot place its cursor, and then shows nothing.
+    const char* cursor_address = tigetstr("cup");
+    if (!cursor_address || cursor_address == reinterpret_cast<char*>(-1)) {
+        endwin();
+        delscreen(terminal.screen);
+        terminal = {};
+        std::fprintf(stderr, "%s: this terminal cannot place its cursor (or use --script)\n",
+                     options->program);
+        return 0;
+    }
     cbreak();
     noecho();
     nonl();
