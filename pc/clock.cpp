@@ -2,9 +2,7 @@
 // BIOS timer ticks of it from its own first call.
 #include "pc/machine.h"
 
-// The timer runs at 1193180 / 65536 Hz; each tick adds 5 units of 1/91 s.
-static constexpr uint64_t TIMER_INPUT_HZ = 1193180;
-static constexpr uint64_t TIMER_DIVISOR = 65536;
+// Each tick of the timer adds 5 units of 1/91 s.
 static constexpr uint64_t MICROSECONDS_PER_SECOND = 1000000;
 static constexpr int32_t UNITS_PER_TICK = 5;
 

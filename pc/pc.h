@@ -44,6 +44,9 @@ void pc_mouse_move_to(int32_t x, int32_t y);
 void pc_mouse_buttons(uint32_t buttons);
 
 // Time: hosts say how much time has passed; the clock counts BIOS timer ticks of it.
+// The timer ticks TIMER_INPUT_HZ / TIMER_DIVISOR times a second, about 18.2.
+constexpr uint64_t TIMER_INPUT_HZ = 1193180;
+constexpr uint64_t TIMER_DIVISOR = 65536;
 void pc_advance_time_us(uint64_t microseconds);
 uint64_t pc_time_us();
 

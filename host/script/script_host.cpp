@@ -21,8 +21,6 @@
  * is exact.
  */
 
-constexpr uint64_t TIMER_HZ = 1193180;
-constexpr uint64_t TIMER_DIVISOR = 65536;
 constexpr uint64_t MICROSECONDS_PER_SECOND = 1000000;
 
 struct ScriptState {
@@ -41,13 +39,13 @@ static Picture picture;
 
 // The first whole microsecond of tick number tick, counted from the origin.
 static uint64_t tick_start_us(uint64_t tick) {
-    return (tick * TIMER_DIVISOR * MICROSECONDS_PER_SECOND + TIMER_HZ - 1) / TIMER_HZ;
+    return (tick * TIMER_DIVISOR * MICROSECONDS_PER_SECOND + TIMER_INPUT_HZ - 1) / TIMER_INPUT_HZ;
 }
 
 static void let_one_tick_pass() {
     const uint64_t now = pc_time_us();
     const uint64_t since_origin = now - state.clock_origin_us;
-    const uint64_t tick = since_origin * TIMER_HZ / (TIMER_DIVISOR * MICROSECONDS_PER_SECOND);
+    const uint64_t tick = since_origin * TIMER_INPUT_HZ / (TIMER_DIVISOR * MICROSECONDS_PER_SECOND);
     uint64_t until = state.clock_origin_us + tick_start_us(tick + 1);
     if (until >= state.wait_end_us) {
         until = state.wait_end_us;
