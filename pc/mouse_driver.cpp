@@ -165,9 +165,9 @@ static int64_t units_for(int64_t mickeys, int32_t remainder, int32_t ratio) {
 
 static void move_axis(int32_t mickeys, int32_t ratio, int32_t* remainder, int32_t* position,
                       int32_t low, int32_t high) {
-    const int64_t moved = units_for(mickeys, *remainder, ratio);
-    *remainder = static_cast<int32_t>((*remainder + static_cast<int64_t>(mickeys) * 8) % ratio);
-    const int64_t target = *position + moved;
+    const int64_t eighths = *remainder + static_cast<int64_t>(mickeys) * 8;
+    const int64_t target = *position + eighths / ratio;
+    *remainder = static_cast<int32_t>(eighths % ratio);
     *position = static_cast<int32_t>(target < low ? low : target > high ? high : target);
 }
 
@@ -227,7 +227,7 @@ void pc_mouse_buttons(uint32_t buttons) {
         return;
     }
     uint16_t conditions = 0;
-    for (int button = 0; button < 3; ++button) {
+    for (int button = 0; button < BUTTON_COUNT; ++button) {
         if (changed & (1u << button)) {
             const int pressed = (buttons >> button) & 1;
             conditions = static_cast<uint16_t>(conditions | 1u << (1 + 2 * button + !pressed));
