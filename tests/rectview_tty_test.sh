@@ -99,6 +99,12 @@ if wait_for full "Use arrow keys to move Green 2s around. <Esc> quits..."; then
     wait_row full 12 "$(blank 10)$(ones 11)$(threes 6)$(ones 34)" "after 40 lefts at once"
     tmux_ send-keys -t full $(printf 'Right %.0s' $(seq 40))
     wait_row full 12 "$(blank 10)$(ones 51)222222" "after 40 rights at once"
+    # Regression: Alt and a key, sent by the terminal as Esc and the key, ended the program.
+    # Alt-D gives the PC's 0 and 32, which acts as Space.
+    tmux_ send-keys -t full M-x M-d
+    wait_row full 1 "Red 3s area is Blue 1s minus Green 2s. Use <Space> to toggle." "after M-x M-d"
+    tmux_ send-keys -t full M-D
+    wait_row full 1 "$MESSAGE" "after M-D"
 
     # Esc ends the program at once: well within ncurses' escape delay of ten seconds set
     # for this run, which the program must replace by its own short one.

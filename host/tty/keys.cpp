@@ -16,6 +16,20 @@ static const ExtendedKey extended_keys[] = {
     {KEY_DC, SCAN_DELETE},     {KEY_FIND, SCAN_HOME},       {KEY_SELECT, SCAN_END},
 };
 
+// The scan codes that Alt and a character key give, by the key's row on the keyboard:
+// Alt with a letter gives its key's scan code, Alt with a digit, - or = one from 120 on.
+struct AltRow {
+    const char* keys;
+    uint8_t first_scan_code;
+};
+
+static const AltRow alt_rows[] = {
+    {"qwertyuiop", 16},
+    {"asdfghjkl", 30},
+    {"zxcvbnm", 44},
+    {"1234567890-=", 120},
+};
+
 constexpr int FUNCTION_KEYS = 10;
 constexpr uint8_t BACKSPACE = 8;
 constexpr uint8_t ENTER = 13;
@@ -49,4 +63,23 @@ int tty_key(int key) {
         }
     }
     return 0;
+}
+
+int tty_alt_key(int key) {
+    if (key < 32 || key == KEY_RESIZE) {
+        return 0;
+    }
+    if (key >= 127) {
+        return 1; // Alt with Backspace, a cursor or a function key: nothing the BIOS keeps
+    }
+    const int lower = key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key;
+    for (const AltRow& row : alt_rows) {
+        for (int i = 0; row.keys[i]; i++) {
+            if (row.keys[i] == lower) {
+                pc_key_press_extended(static_cast<uint8_t>(row.first_scan_code + i));
+                return 1;
+            }
+        }
+    }
+    return 1;
 }

@@ -17,6 +17,7 @@ constexpr int ESC_DELAY_MS = 25;
 // How long the kbhit poll sleeps in wait for a key when none is waiting, so that a
 // program polling without pause does not keep a processor busy.
 constexpr int IDLE_WAIT_MS = 5;
+constexpr int ESC = 27;
 // Fastest rate of redraws while keys keep coming.
 constexpr uint64_t FRAME_US = 16667;
 
@@ -122,6 +123,21 @@ static int terminal_open(const HostOptions* options) {
     return 1;
 }
 
+// Hands one key from the terminal to the keyboard; 1 when it was the size changing. An Esc
+// with a character right behind it is how a terminal sends Alt and that character.
+static int hand_over(int key) {
+    if (key == ESC) {
+        const int next = getch();
+        if (next != ERR) {
+            if (tty_alt_key(next)) {
+                return 0;
+            }
+            ungetch(next);
+        }
+    }
+    return tty_key(key);
+}
+
 // Hands the terminal's next key to the keyboard once the program has taken the last one;
 // 1 when the size changed. Keys typed ahead or pasted wait in the terminal's own input,
 // which holds far more than the 15 keystrokes of the BIOS buffer, so none are lost.
@@ -132,7 +148,7 @@ static int take_keys() {
         if (key == ERR) {
             break;
         }
-        resized |= tty_key(key);
+        resized |= hand_over(key);
     }
     return resized;
 }
@@ -158,7 +174,7 @@ static void terminal_poll(void*, PollPoint point) {
         timeout(IDLE_WAIT_MS);
         const int key = getch();
         timeout(0);
-        if (key != ERR && (tty_key(key) | take_keys())) {
+        if (key != ERR && (hand_over(key) | take_keys())) {
             tty_draw(1);
         }
     }

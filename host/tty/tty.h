@@ -9,6 +9,12 @@
 // code for are dropped. 1 when the terminal's size changed instead.
 int tty_key(int key);
 
+// Hands Alt and a key, which the terminal sends as Esc and the key at once, to the keyboard
+// as 0 and the scan code the PC keyboard gives for them. 1 when key was taken with Alt:
+// handed over so, or dropped if Alt with it gives nothing; 0 for a control character or a
+// resize, before which the Esc stands on its own.
+int tty_alt_key(int key);
+
 // Chooses the colour pairs once colour is started: the 16 text colours where the terminal
 // has them, else eight with bold for the bright half.
 void tty_colours_init();
