@@ -70,7 +70,9 @@ static void render_text(Picture* picture, const std::array<Rgb, 16>& colours, in
             uint32_t glyph = font_base(cell.attribute) + cell.character * GLYPH_BYTES;
             uint32_t repeat =
                 vga_line_graphics() && cell.character >= 0xC0 && cell.character <= 0xDF;
-            for (int line = 0; line < cell_height; line++) {
+            // Lines past the picture's bottom, where 25 rows of a tall cell do not fit, are cut.
+            for (int line = 0; line < cell_height && row * cell_height + line < picture->height;
+                 line++) {
                 uint8_t bits = vga.planes[2][(glyph + uint32_t(line)) & (VGA_PLANE_BYTES - 1)];
                 for (int dot = 0; dot < cell_width; dot++) {
                     uint32_t on = dot < 8 ? (bits >> (7 - dot)) & 1 : repeat && (bits & 1);

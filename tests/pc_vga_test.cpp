@@ -411,4 +411,17 @@ TEST(VgaTextMode, RenderShowsGlyphsFromPlane2InCellColours) {
     EXPECT_EQ(picture_rgb(*render(), 19, 0), 0x5555FFu);
 }
 
+// Catches text rows drawn past the picture when 25 rows of a tall cell do not fit in it.
+TEST(VgaTextMode, TallCellsAreCutAtThePictureBottom) {
+    power_on_in_mode(0x0003);
+    load_glyph_line('A', 17, 0xFF);
+    load_glyph_line('A', 20, 0xFF);
+    put_cell(0, 22, 'A', 0x0F);
+    out16(0x3D4, 0x09, 0x14); // 21 scan lines a cell: row 22 takes lines 462 to 482
+    auto picture = render();
+    ASSERT_EQ(picture->height, 480);
+    EXPECT_EQ(picture_rgb(*picture, 0, 478), 0x000000u);
+    EXPECT_EQ(picture_rgb(*picture, 0, 479), 0xFFFFFFu) << "glyph line 17, the last that fits";
+}
+
 } // namespace
