@@ -2,6 +2,7 @@
 // every primitive on the software PC, read back from its planes and its bus counters.
 #include "dos/dos.h"
 #include "geometry/geometry.h"
+#include "pc/machine.h"
 #include "pc/pc.h"
 #include "vga/vga.h"
 
@@ -45,11 +46,16 @@ TEST(ColourTables, ExactColoursArePaletteColoursAndNoCellIsDarkGrey) {
             }
         }
     }
-    // The cells standing in for a colour the palette lacks.
-    EXPECT_EQ(cube_index[5], 3);
-    EXPECT_EQ(cube_index[17], 11);
-    EXPECT_EQ(cube_index[19], 5);
-    EXPECT_EQ(cube_index[25], 14);
+    // Every cell, those standing in for a colour the palette lacks (5, 7, 11, 14 to 17, 19,
+    // 21 to 23, 25) included.
+    // clang-format off
+    const std::array<uint8_t, 27> wanted = {
+        0,  1, 9,  2, 3, 3,  10, 3,  11, // red level 0
+        4,  5, 5,  6, 7, 7,  6,  7,  11, // red level 1
+        12, 5, 13, 6, 7, 13, 14, 14, 15, // red level 2
+    };
+    // clang-format on
+    EXPECT_EQ(cube_index, wanted);
 }
 
 TEST(ColourTables, ThresholdsInTheirLanes) {
@@ -376,8 +382,9 @@ class Drawing : public ::testing::Test {
         }
     }
 
-    // The adapter's pixels against the expectation, the first few differences named; then
-    // the map mask, which every primitive leaves at all four planes.
+    // The adapter's pixels against the expectation, the first few differences named; the
+    // video memory past the last row, which the mode set cleared and no primitive may
+    // reach; then the map mask, which every primitive leaves at all four planes.
     void check(const std::string& what) {
         const Pixels actual = screen_pixels();
         int shown = 0;
@@ -386,6 +393,16 @@ class Drawing : public ::testing::Test {
                 ADD_FAILURE() << what << ": pixel (" << i % W << ", " << i / W << ") is "
                               << int(actual[i]) << ", expected " << int(expected[i]);
                 ++shown;
+            }
+        }
+        for (uint32_t offset = W * H / 8; offset <= 0xFFFF; ++offset) {
+            const std::array<uint8_t, 4> planes = {
+                pc_plane_byte(0, offset), pc_plane_byte(1, offset), pc_plane_byte(2, offset),
+                pc_plane_byte(3, offset)};
+            if (planes != std::array<uint8_t, 4>{}) {
+                ADD_FAILURE() << what << ": video byte " << hex(offset)
+                              << " past the screen written";
+                break;
             }
         }
         EXPECT_EQ(register_read(SEQUENCER, 0x02) & 0x0F, 0x0F) << what << ": map mask";
@@ -473,6 +490,100 @@ TEST(ScreenOpen, SwitchesModeNotesItsColoursAndLoadsThePalette) {
         for (const int shift : {16, 8, 0}) {
             EXPECT_EQ(dos::port_in8(0x3C9), (system_palette[i] >> shift & 0xFF) >> 2)
                 << "DAC entry " << int(i);
+        }
+    }
+}
+
+// The bus trace as it is written, with a change made below the bus right after the first
+// line that starts with trigger: how screen_open meets an adapter whose BIOS set up the
+// attribute controller differently from ours.
+struct TriggeredTrace {
+    const char* trigger;
+    void (*change)();
+    uint32_t done;
+    std::string line;
+    std::vector<std::string> lines;
+};
+
+ssize_t triggered_trace_write(void* cookie, const char* data, size_t size) {
+    auto* trace = static_cast<TriggeredTrace*>(cookie);
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] != '\n') {
+            trace->line += data[i];
+            continue;
+        }
+        trace->lines.push_back(trace->line);
+        if (!trace->done && trace->line.rfind(trace->trigger, 0) == 0) {
+            trace->done = 1;
+            trace->change();
+        }
+        trace->line.clear();
+    }
+    return static_cast<ssize_t>(size);
+}
+
+struct ColourPageCase {
+    const char* name;
+    uint8_t mode_control, colour_select;
+    std::array<uint8_t, 16> entries; // the DAC entries read for pixel values 0..15
+};
+
+const ColourPageCase* colour_page;
+
+// As another BIOS might leave it: the mode control and colour select of colour_page,
+// palette register 6 at 25h, and DAC entry E5h holding 1, 2, 63.
+void set_colour_page() {
+    const uint8_t writes[] = {
+        0x10, colour_page->mode_control, 0x14, colour_page->colour_select, 0x06, 0x25};
+    for (const uint8_t w : writes) {
+        vga_port_write(0x3C0, w);
+    }
+    vga_port_write(0x3C8, 0xE5);
+    for (const uint8_t component : {0x01, 0x02, 0x3F}) {
+        vga_port_write(0x3C9, component);
+    }
+}
+
+TEST(ScreenOpen, NotesTheDacEntriesThatColourSelectAndModeControlPick) {
+    const ColourPageCase cases[] = {
+        {"bits 5-4 from colour select",
+         0x81,
+         0x0E,
+         {0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE5, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xEC, 0xED, 0xEE,
+          0xEF}},
+        {"bits 5-4 from the palette",
+         0x01,
+         0x0D,
+         {0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xE5, 0xC7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE,
+          0xFF}},
+    };
+    for (const ColourPageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        colour_page = &c;
+        pc_reset();
+        // Right after the mode set, at the first read of 3DAh, which leaves the flip-flop
+        // at "index" as the driver expects.
+        TriggeredTrace trace = {"in8 3DA", set_colour_page, 0, {}, {}};
+        FILE* file = fopencookie(&trace, "w", {nullptr, triggered_trace_write, nullptr, nullptr});
+        setvbuf(file, nullptr, _IONBF, 0);
+        pc_trace(file);
+        Screen screen{};
+        const int32_t result = screen_open(&screen, GEOMETRY);
+        pc_trace(nullptr);
+        fclose(file);
+        ASSERT_EQ(result, 1);
+        ASSERT_EQ(trace.done, 1u);
+        std::vector<unsigned> entries;
+        for (const std::string& line : trace.lines) {
+            unsigned entry = 0;
+            if (sscanf(line.c_str(), "out8 3C7 %x", &entry) == 1) {
+                entries.push_back(entry);
+            }
+        }
+        EXPECT_EQ(entries, std::vector<unsigned>(c.entries.begin(), c.entries.end()));
+        for (uint32_t i = 0; i < 16; ++i) {
+            EXPECT_EQ(hex(screen.saved_palette[i]), hex(c.entries[i] == 0xE5 ? 0x0408FC : 0))
+                << "pixel value " << i;
         }
     }
 }
@@ -569,6 +680,7 @@ TEST_F(Drawing, HorizontalRunsClipAndReadOnlySharedEdgeBytes) {
         {"below", 0, 480, 50, 0xFF0000, 0, 0},
         {"from -5, 10 long", -5, 10, 10, 0xFF0000, 1, 1},
         {"from 630, 20 long", 630, 479, 20, 0x0000FF, 1, 2},
+        {"ends one past the right edge", 630, 7, 11, 0x0000FF, 1, 2},
         {"9 to 12: one byte, keep 87h", 9, 3, 4, 0x00FF00, 1, 1},
         {"8 to 15: one whole byte", 8, 3, 8, 0x00FF00, 1, 1},
         {"0 to 639: whole bytes", 0, 0, 640, 0xFFFF00, 0, 80},
@@ -618,6 +730,7 @@ TEST_F(Drawing, VerticalRunsClipAndSetTheRegistersOnce) {
     const RunCase cases[] = {
         {"from -10, 15 long", 5, -10, 15, 0xFF0000, 5, 5},
         {"from 470, 20 long", 639, 470, 20, 0xC08040, 10, 10},
+        {"ends one past the bottom", 2, 470, 11, 0xC08040, 10, 10},
         {"ends above 0", 5, -20, 20, 0xFF0000, 0, 0},
         {"reaches row 0", 5, -20, 21, 0xFF0000, 1, 1},
         {"left of the screen", -1, 0, 480, 0xFF0000, 0, 0},
@@ -785,6 +898,8 @@ TEST_F(Drawing, LinesLightOnePixelPerMajorStep) {
           {20, 4}}},
         {"vertical, upwards", 3, 483, 3, 478, {{3, 478}, {3, 479}}},
         {"from off the screen", -2, -2, 2, 2, {{0, 0}, {1, 1}, {2, 2}}},
+        {"across the right edge", 637, 10, 642, 12, {{637, 10}, {638, 10}, {639, 11}}},
+        {"across the bottom edge", 10, 477, 12, 482, {{10, 477}, {10, 478}, {11, 479}}},
         {"wholly off", -10, -5, -1, -1, {}},
     };
     for (const LineCase& c : cases) {
