@@ -2,6 +2,7 @@
 // mode 3 (80x25 colour text), and get mode (AH = 0Fh). It programs the adapter through
 // its ports and its memory window, below the bus, so that a mode set shows as one line.
 #include "pc/machine.h"
+#include "pc/vga.h"
 
 #include <array>
 
@@ -78,43 +79,45 @@ static void out(uint16_t port, uint8_t value) {
     vga_port_write(port, value);
 }
 
+static void register_write(uint16_t index_port, uint8_t index, uint8_t value) {
+    out(index_port, index);
+    out(uint16_t(index_port + 1), value);
+}
+
 static void load_registers(const VideoMode& mode) {
-    out(0x3C4, 0x00); // sequencer held in synchronous reset while the clocks change
-    out(0x3C5, 0x01);
-    out(0x3C2, mode.misc_output);
+    // The sequencer is held in synchronous reset while the clocks change.
+    register_write(SEQUENCER_INDEX_PORT, SEQ_RESET, 0x01);
+    out(MISC_OUTPUT_WRITE_PORT, mode.misc_output);
     for (uint8_t i = 0; i < mode.sequencer.size(); i++) {
-        out(0x3C4, uint8_t(i + 1));
-        out(0x3C5, mode.sequencer[i]);
+        register_write(SEQUENCER_INDEX_PORT, uint8_t(SEQ_CLOCKING_MODE + i), mode.sequencer[i]);
     }
-    out(0x3C4, 0x00);
-    out(0x3C5, 0x03);
+    register_write(SEQUENCER_INDEX_PORT, SEQ_RESET, 0x03);
+    // Both modes are colour modes (misc output bit 0 set): the CRTC sits at 3D4h.
     for (uint8_t i = 0; i < mode.crtc.size(); i++) {
-        out(0x3D4, i);
-        out(0x3D5, mode.crtc[i]);
+        register_write(COLOUR_PORT_BASE + CRTC_INDEX_PORT, i, mode.crtc[i]);
     }
     // Index writes with bit 5 clear: the palette registers are open to the CPU.
-    vga_port_read(0x3DA);
+    vga_port_read(COLOUR_PORT_BASE + INPUT_STATUS_1_PORT);
     for (uint8_t i = 0; i < mode.attribute.size(); i++) {
-        out(0x3C0, i);
-        out(0x3C0, mode.attribute[i]);
+        out(ATTRIBUTE_PORT, i);
+        out(ATTRIBUTE_PORT, mode.attribute[i]);
     }
     for (uint8_t i = 0; i < mode.graphics_controller.size(); i++) {
-        out(0x3CE, i);
-        out(0x3CF, mode.graphics_controller[i]);
+        register_write(GRAPHICS_INDEX_PORT, i, mode.graphics_controller[i]);
     }
 }
 
 static void load_dac() {
-    out(0x3C8, 0x00);
+    out(DAC_WRITE_INDEX_PORT, 0x00);
     for (const auto& entry : default_dac) {
         for (uint8_t component : entry) {
-            out(0x3C9, component);
+            out(DAC_DATA_PORT, component);
         }
     }
-    for (uint32_t i = default_dac.size(); i < 256; i++) {
-        out(0x3C9, 0);
-        out(0x3C9, 0);
-        out(0x3C9, 0);
+    for (uint32_t i = default_dac.size(); i < DAC_ENTRIES; i++) {
+        out(DAC_DATA_PORT, 0);
+        out(DAC_DATA_PORT, 0);
+        out(DAC_DATA_PORT, 0);
     }
 }
 
@@ -140,14 +143,10 @@ static void clear_memory(const VideoMode& mode) {
 static void load_character_generator() {
     constexpr uint32_t GLYPH_SLOT_BYTES = 32;
     constexpr uint32_t GLYPH_ROWS = 16;
-    out(0x3C4, 0x02);
-    out(0x3C5, 0x04); // map mask: plane 2 only
-    out(0x3C4, 0x04);
-    out(0x3C5, 0x06); // memory mode: sequential, no odd/even
-    out(0x3CE, 0x05);
-    out(0x3CF, 0x00); // write mode 0
-    out(0x3CE, 0x06);
-    out(0x3CF, 0x05); // graphics, A0000h for 64 KB
+    register_write(SEQUENCER_INDEX_PORT, SEQ_MAP_MASK, 0x04);    // plane 2 only
+    register_write(SEQUENCER_INDEX_PORT, SEQ_MEMORY_MODE, 0x06); // sequential, no odd/even
+    register_write(GRAPHICS_INDEX_PORT, GC_MODE, 0x00);          // write mode 0
+    register_write(GRAPHICS_INDEX_PORT, GC_MISCELLANEOUS, 0x05); // graphics, A0000h, 64 KB
     for (uint32_t glyph = 0; glyph < 256; glyph++) {
         for (uint32_t row = 0; row < GLYPH_SLOT_BYTES; row++) {
             const uint8_t bits = row < GLYPH_ROWS ? rom_font8x16[glyph * GLYPH_ROWS + row] : 0;
@@ -176,7 +175,7 @@ void bios_video_set_mode(uint8_t mode) {
         load_character_generator();
         load_registers(*found);
     }
-    out(0x3C6, 0xFF);
+    out(DAC_PEL_MASK_PORT, 0xFF);
     if (!(bus_memory_read(BDA_VGA_FLAGS) & 0x08)) {
         load_dac();
     }
@@ -189,9 +188,12 @@ void bios_video_set_mode(uint8_t mode) {
     write_bda_word(BDA_CELL_HEIGHT, found->cell_height);
     uint8_t control = bus_memory_read(BDA_VIDEO_CONTROL) & ~KEEP_MEMORY;
     bus_memory_write(BDA_VIDEO_CONTROL, uint8_t(control | (mode & KEEP_MEMORY)));
+    // What the latches hold after a mode set is not documented; the model empties them, so
+    // that a write that no read has prepared finds the same every time.
+    vga.graphics.latches = {};
     // Display on: the flip-flop is left in data state after the index write.
-    vga_port_read(0x3DA);
-    out(0x3C0, 0x20);
+    vga_port_read(COLOUR_PORT_BASE + INPUT_STATUS_1_PORT);
+    out(ATTRIBUTE_PORT, AC_PALETTE_ADDRESS_SOURCE);
 }
 
 void bios_video_interrupt(dos::RealModeRegisters* registers) {

@@ -44,12 +44,9 @@ static void render_graphics(Picture* picture, const std::array<Rgb, 16>& colours
     }
 }
 
-// Sequencer 03h: the character generator block chosen when attribute bit 3 is 1 (map A,
-// bits 5, 3-2) or 0 (map B, bits 4, 1-0); block n lies in plane 2 at these offsets.
+// Character generator blocks 0-3 lie 16 KB apart in plane 2, and blocks 4-7 8 KB above them.
 static uint32_t font_base(uint8_t attribute) {
-    uint8_t map = vga.sequencer.registers[SEQ_CHARACTER_MAP];
-    uint32_t block =
-        (attribute & 0x08) ? ((map >> 2) & 3) | ((map >> 3) & 4) : (map & 3) | ((map >> 2) & 4);
+    uint32_t block = vga_character_block(attribute & 0x08);
     return ((block & 3) << 14) | ((block & 4) << 11);
 }
 
@@ -85,8 +82,8 @@ static void render_text(Picture* picture, const std::array<Rgb, 16>& colours, in
 }
 
 void pc_render(Picture* picture) {
-    int cell_width = (vga.sequencer.registers[SEQ_CLOCKING_MODE] & 0x01) ? 8 : 9;
-    int cell_height = (vga.crtc.registers[0x09] & 0x1F) + 1; // CRTC 09h: max scan line
+    int cell_width = vga_character_width();
+    int cell_height = vga_cell_height();
     if (vga_attribute_graphics()) {
         picture->width = GRAPHICS_WIDTH;
         picture->height = GRAPHICS_HEIGHT;

@@ -1,6 +1,6 @@
-// The VGA adapter's state, shared by the files of its units (ports, sequencer, graphics
-// controller, attribute controller, DAC, video memory, picture), with the register indices
-// and the decoding of the register fields that more than one unit reads.
+// The VGA adapter's state, shared by the files of its units (ports, graphics controller,
+// attribute controller, DAC, video memory, picture) and the video BIOS, with the names of
+// its ports and registers and the decoding of the register fields that more than one reads.
 #pragma once
 
 #include <array>
@@ -9,6 +9,27 @@
 constexpr uint32_t VGA_PLANES = 4;
 constexpr uint32_t VGA_PLANE_BYTES = 0x10000;
 
+// The adapter's ports.
+constexpr uint16_t ATTRIBUTE_PORT = 0x3C0;           // w: index or data by the flip-flop; r: index
+constexpr uint16_t ATTRIBUTE_DATA_READ_PORT = 0x3C1; // r: selected register, no toggle
+constexpr uint16_t MISC_OUTPUT_WRITE_PORT = 0x3C2;   // w: misc output; r: input status 0
+constexpr uint16_t SEQUENCER_INDEX_PORT = 0x3C4;
+constexpr uint16_t SEQUENCER_DATA_PORT = 0x3C5;
+constexpr uint16_t DAC_PEL_MASK_PORT = 0x3C6;    // ANDed with every DAC index shown
+constexpr uint16_t DAC_READ_INDEX_PORT = 0x3C7;  // w: read position; r: DAC state
+constexpr uint16_t DAC_WRITE_INDEX_PORT = 0x3C8; // w and r: write position
+constexpr uint16_t DAC_DATA_PORT = 0x3C9;        // components, three per entry
+constexpr uint16_t MISC_OUTPUT_READ_PORT = 0x3CC;
+constexpr uint16_t GRAPHICS_INDEX_PORT = 0x3CE;
+constexpr uint16_t GRAPHICS_DATA_PORT = 0x3CF;
+// The CRTC and input status 1 answer at 3Dxh when misc output bit 0 is 1 (colour) and at
+// 3Bxh when it is 0 (mono); the other base is then not the adapter's.
+constexpr uint16_t COLOUR_PORT_BASE = 0x3D0;
+constexpr uint16_t MONO_PORT_BASE = 0x3B0;
+constexpr uint16_t CRTC_INDEX_PORT = 0x004;     // + base
+constexpr uint16_t CRTC_DATA_PORT = 0x005;      // + base
+constexpr uint16_t INPUT_STATUS_1_PORT = 0x00A; // + base; r: resets the attribute flip-flop
+
 // Sequencer registers (index at 3C4h).
 constexpr uint8_t SEQ_RESET = 0x00;         // bits 1-0: synchronous and asynchronous reset
 constexpr uint8_t SEQ_CLOCKING_MODE = 0x01; // bit 0 8-dot characters, bit 5 screen off
@@ -16,6 +37,7 @@ constexpr uint8_t SEQ_MAP_MASK = 0x02;      // bits 3-0: planes that CPU writes 
 constexpr uint8_t SEQ_CHARACTER_MAP = 0x03; // character generator blocks in plane 2
 constexpr uint8_t SEQ_MEMORY_MODE = 0x04;   // bit 2 odd/even off, bit 3 chain 4
 constexpr uint32_t SEQ_REGISTERS = 5;
+constexpr uint8_t SEQ_INDEX_BITS = 0x07;
 
 // Graphics controller registers (index at 3CEh).
 constexpr uint8_t GC_SET_RESET = 0x00;        // bits 3-0: fill value per plane
@@ -28,6 +50,7 @@ constexpr uint8_t GC_MISCELLANEOUS = 0x06;    // graphics, chain odd/even, memor
 constexpr uint8_t GC_COLOUR_DONT_CARE = 0x07; // bits 3-0: planes read mode 1 compares
 constexpr uint8_t GC_BIT_MASK = 0x08;         // 1: bit from the computed data, 0: from latch
 constexpr uint32_t GC_REGISTERS = 9;
+constexpr uint8_t GC_INDEX_BITS = 0x0F;
 
 // Attribute controller registers (index at 3C0h, bits 4-0).
 constexpr uint8_t AC_PALETTE_LAST = 0x0F;        // 00h-0Fh: 16 palette registers, 6 bits
@@ -40,7 +63,11 @@ constexpr uint8_t AC_COLOUR_SELECT = 0x14; // bits 3-2: DAC bits 7-6, 1-0: DAC b
 constexpr uint32_t AC_REGISTERS = 0x15;
 constexpr uint8_t AC_PALETTE_ADDRESS_SOURCE = 0x20; // index bit 5: 1 shows the picture
 
+// CRTC registers (index at 3D4h or 3B4h).
+constexpr uint8_t CRTC_MAX_SCAN_LINE = 0x09; // bits 4-0: scan lines per character row - 1
 constexpr uint32_t CRTC_REGISTERS = 0x19;
+constexpr uint8_t CRTC_INDEX_BITS = 0x1F;
+
 constexpr uint32_t DAC_ENTRIES = 256;
 
 struct VgaSequencer {
@@ -90,6 +117,10 @@ extern Vga vga;
 
 // The register fields, decoded here once.
 
+// Sequencer 01h bit 0: character cells 8 dots wide (1) or 9 (0).
+inline int vga_character_width() {
+    return (vga.sequencer.registers[SEQ_CLOCKING_MODE] & 0x01) ? 8 : 9;
+}
 // Sequencer 01h bit 5: the screen is blanked.
 inline uint32_t vga_screen_off() {
     return vga.sequencer.registers[SEQ_CLOCKING_MODE] & 0x20;
@@ -97,6 +128,12 @@ inline uint32_t vga_screen_off() {
 // Sequencer 02h bits 3-0: the planes a CPU write may reach.
 inline uint32_t vga_map_mask() {
     return vga.sequencer.registers[SEQ_MAP_MASK] & 0x0F;
+}
+// Sequencer 03h: the character generator block 0..7 of a cell whose attribute bit 3 is 1
+// (map A, bits 5, 3-2) or 0 (map B, bits 4, 1-0).
+inline uint32_t vga_character_block(uint32_t attribute_bit_3) {
+    const uint8_t map = vga.sequencer.registers[SEQ_CHARACTER_MAP];
+    return attribute_bit_3 ? ((map >> 2) & 3) | ((map >> 3) & 4) : (map & 3) | ((map >> 2) & 4);
 }
 // Sequencer 04h bit 2 = 0: writes at even addresses reach planes 0 and 2, odd ones 1 and 3.
 inline uint32_t vga_odd_even_writes() {
@@ -135,6 +172,10 @@ inline uint32_t vga_rotate_count() {
 inline uint32_t vga_function_select() {
     return (vga.graphics.registers[GC_DATA_ROTATE] >> 3) & 0x03;
 }
+// CRTC 09h bits 4-0: the scan lines of a character row, less one; this gives the cell height.
+inline int vga_cell_height() {
+    return (vga.crtc.registers[CRTC_MAX_SCAN_LINE] & 0x1F) + 1;
+}
 // Attribute index bit 5: 0 while the host owns the palette, the screen then blank.
 inline uint32_t vga_palette_address_source() {
     return vga.attribute.index & AC_PALETTE_ADDRESS_SOURCE;
@@ -152,16 +193,9 @@ inline uint32_t vga_blink_enable() {
     return vga.attribute.registers[AC_MODE_CONTROL] & 0x08;
 }
 
-// The units behind the port decoder.
-void vga_sequencer_write_index(uint8_t value);
-void vga_sequencer_write_data(uint8_t value);
-uint8_t vga_sequencer_read_index();
-uint8_t vga_sequencer_read_data();
+// The units behind the port decoder. (The sequencer and the CRTC only hold registers, which
+// the decoder reaches and the functions above read.)
 
-void vga_graphics_write_index(uint8_t value);
-void vga_graphics_write_data(uint8_t value);
-uint8_t vga_graphics_read_index();
-uint8_t vga_graphics_read_data();
 // The data path between the CPU and the four planes at one plane offset: a read loads the
 // latches and returns what the read mode makes of them (plane: the plane read mode 0
 // returns); a write computes each plane's byte and stores it in the planes of plane_enable.

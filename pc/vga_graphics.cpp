@@ -1,30 +1,6 @@
-// The graphics controller: its registers, the four latches, and the data path between the
-// CPU and the planes (read modes 0 and 1, write modes 0 to 3).
+// The graphics controller's data path between the CPU and the planes: the four latches,
+// read modes 0 and 1, write modes 0 to 3.
 #include "pc/vga.h"
-
-// The index port keeps bits 3-0; an index past the last register reaches nothing.
-static constexpr uint8_t INDEX_BITS = 0x0F;
-
-void vga_graphics_write_index(uint8_t value) {
-    vga.graphics.index = value & INDEX_BITS;
-}
-
-uint8_t vga_graphics_read_index() {
-    return vga.graphics.index;
-}
-
-void vga_graphics_write_data(uint8_t value) {
-    if (vga.graphics.index < GC_REGISTERS) {
-        vga.graphics.registers[vga.graphics.index] = value;
-    }
-}
-
-uint8_t vga_graphics_read_data() {
-    if (vga.graphics.index < GC_REGISTERS) {
-        return vga.graphics.registers[vga.graphics.index];
-    }
-    return 0xFF;
-}
 
 static uint8_t expand(uint32_t bit) {
     return bit ? 0xFF : 0x00;

@@ -3,27 +3,10 @@
 #include "pc/machine.h"
 #include "pc/vga.h"
 
+#include <span>
+
 Vga vga;
 
-// The VGA's ports. The CRTC and input status 1 answer at 3Dxh when misc output bit 0 is
-// 1 (colour) and at 3Bxh when it is 0 (mono); the other base is then not the adapter's.
-static constexpr uint16_t ATTRIBUTE = 0x3C0;           // w: index or data; r: index
-static constexpr uint16_t ATTRIBUTE_DATA_READ = 0x3C1; // r: selected register, no toggle
-static constexpr uint16_t MISC_OUTPUT_WRITE = 0x3C2;   // w: misc output; r: status 0
-static constexpr uint16_t SEQUENCER_INDEX = 0x3C4;
-static constexpr uint16_t SEQUENCER_DATA = 0x3C5;
-static constexpr uint16_t DAC_PEL_MASK = 0x3C6;    // ANDed with every DAC index shown
-static constexpr uint16_t DAC_READ_INDEX = 0x3C7;  // w: read position; r: DAC state
-static constexpr uint16_t DAC_WRITE_INDEX = 0x3C8; // w and r: write position
-static constexpr uint16_t DAC_DATA = 0x3C9;        // components, three per entry
-static constexpr uint16_t MISC_OUTPUT_READ = 0x3CC;
-static constexpr uint16_t GRAPHICS_INDEX = 0x3CE;
-static constexpr uint16_t GRAPHICS_DATA = 0x3CF;
-static constexpr uint16_t CRTC_INDEX = 0x004;     // + 3B0h or 3D0h
-static constexpr uint16_t CRTC_DATA = 0x005;      // + 3B0h or 3D0h
-static constexpr uint16_t INPUT_STATUS_1 = 0x00A; // + 3B0h or 3D0h; r: resets flip-flop
-
-static constexpr uint8_t CRTC_INDEX_BITS = 0x1F;
 static constexpr uint8_t UNDRIVEN = 0xFF;
 
 // Input status 1: bit 0 display blanked, bit 3 vertical retrace. The model has no beam,
@@ -37,87 +20,104 @@ static uint8_t input_status_1() {
 }
 
 static uint16_t crtc_base() {
-    return (vga.misc_output & 0x01) ? 0x3D0 : 0x3B0;
+    return (vga.misc_output & 0x01) ? COLOUR_PORT_BASE : MONO_PORT_BASE;
+}
+
+/*
+ * The sequencer, the graphics controller and the CRTC each reach their registers through
+ * an index port and a data port. The index port keeps the bits of the index that the unit
+ * decodes; a data access then reaches the register the index selects, and an index past
+ * the unit's last register reaches nothing: a write is lost and a read finds the bus
+ * undriven.
+ */
+static void data_write(std::span<uint8_t> registers, uint8_t index, uint8_t value) {
+    if (index < registers.size()) {
+        registers[index] = value;
+    }
+}
+
+static uint8_t data_read(std::span<const uint8_t> registers, uint8_t index) {
+    return index < registers.size() ? registers[index] : UNDRIVEN;
 }
 
 void vga_port_write(uint16_t port, uint8_t value) {
     switch (port) {
-    case ATTRIBUTE:
+    case ATTRIBUTE_PORT:
         vga_attribute_write(value);
         return;
-    case MISC_OUTPUT_WRITE:
+    case MISC_OUTPUT_WRITE_PORT:
         vga.misc_output = value;
         return;
-    case SEQUENCER_INDEX:
-        vga_sequencer_write_index(value);
+    case SEQUENCER_INDEX_PORT:
+        vga.sequencer.index = value & SEQ_INDEX_BITS;
         return;
-    case SEQUENCER_DATA:
-        vga_sequencer_write_data(value);
+    case SEQUENCER_DATA_PORT:
+        data_write(vga.sequencer.registers, vga.sequencer.index, value);
         return;
-    case DAC_PEL_MASK:
+    case DAC_PEL_MASK_PORT:
         vga_dac_write_pel_mask(value);
         return;
-    case DAC_READ_INDEX:
+    case DAC_READ_INDEX_PORT:
         vga_dac_write_read_index(value);
         return;
-    case DAC_WRITE_INDEX:
+    case DAC_WRITE_INDEX_PORT:
         vga_dac_write_write_index(value);
         return;
-    case DAC_DATA:
+    case DAC_DATA_PORT:
         vga_dac_write_data(value);
         return;
-    case GRAPHICS_INDEX:
-        vga_graphics_write_index(value);
+    case GRAPHICS_INDEX_PORT:
+        vga.graphics.index = value & GC_INDEX_BITS;
         return;
-    case GRAPHICS_DATA:
-        vga_graphics_write_data(value);
+    case GRAPHICS_DATA_PORT:
+        data_write(vga.graphics.registers, vga.graphics.index, value);
         return;
     default:
         break;
     }
-    if (port == crtc_base() + CRTC_INDEX) {
+    if (port == crtc_base() + CRTC_INDEX_PORT) {
         vga.crtc.index = value & CRTC_INDEX_BITS;
-    } else if (port == crtc_base() + CRTC_DATA && vga.crtc.index < CRTC_REGISTERS) {
-        vga.crtc.registers[vga.crtc.index] = value;
+    } else if (port == crtc_base() + CRTC_DATA_PORT) {
+        data_write(vga.crtc.registers, vga.crtc.index, value);
     }
 }
 
 uint8_t vga_port_read(uint16_t port) {
     switch (port) {
-    case ATTRIBUTE:
+    case ATTRIBUTE_PORT:
         return vga_attribute_read_index();
-    case ATTRIBUTE_DATA_READ:
+    case ATTRIBUTE_DATA_READ_PORT:
         return vga_attribute_read_data();
-    case MISC_OUTPUT_WRITE:
+    case MISC_OUTPUT_WRITE_PORT:
         return 0x00;
-    case SEQUENCER_INDEX:
-        return vga_sequencer_read_index();
-    case SEQUENCER_DATA:
-        return vga_sequencer_read_data();
-    case DAC_PEL_MASK:
+    case SEQUENCER_INDEX_PORT:
+        return vga.sequencer.index;
+    case SEQUENCER_DATA_PORT:
+        return data_read(vga.sequencer.registers, vga.sequencer.index);
+    case DAC_PEL_MASK_PORT:
         return vga_dac_read_pel_mask();
-    case DAC_READ_INDEX:
+    case DAC_READ_INDEX_PORT:
         return vga_dac_read_state();
-    case DAC_WRITE_INDEX:
+    case DAC_WRITE_INDEX_PORT:
         return vga_dac_read_write_index();
-    case DAC_DATA:
+    case DAC_DATA_PORT:
         return vga_dac_read_data();
-    case MISC_OUTPUT_READ:
+    case MISC_OUTPUT_READ_PORT:
         return vga.misc_output;
-    case GRAPHICS_INDEX:
-        return vga_graphics_read_index();
-    case GRAPHICS_DATA:
-        return vga_graphics_read_data();
+    case GRAPHICS_INDEX_PORT:
+        return vga.graphics.index;
+    case GRAPHICS_DATA_PORT:
+        return data_read(vga.graphics.registers, vga.graphics.index);
     default:
         break;
     }
-    if (port == crtc_base() + CRTC_INDEX) {
+    if (port == crtc_base() + CRTC_INDEX_PORT) {
         return vga.crtc.index;
     }
-    if (port == crtc_base() + CRTC_DATA) {
-        return vga.crtc.index < CRTC_REGISTERS ? vga.crtc.registers[vga.crtc.index] : 0x00;
+    if (port == crtc_base() + CRTC_DATA_PORT) {
+        return data_read(vga.crtc.registers, vga.crtc.index);
     }
-    if (port == crtc_base() + INPUT_STATUS_1) {
+    if (port == crtc_base() + INPUT_STATUS_1_PORT) {
         return input_status_1();
     }
     return UNDRIVEN;

@@ -167,6 +167,17 @@ TEST(VideoBios, ModeSetEndsWithDisplayOnAndFlipFlopInDataState) {
     }
 }
 
+// Catches latches left over from a read before the mode set: write mode 1 stores them.
+TEST(VideoBios, ModeSetEmptiesTheLatches) {
+    power_on_in_mode(0x0012);
+    fill_planes(0, {0x12, 0x34, 0x56, 0x78});
+    video_read(0);
+    int10(0x0092);
+    out16(0x3CE, 0x05, 0x01);
+    video_write(5, 0x00);
+    EXPECT_EQ(planes_at(5), (std::array<uint8_t, 4>{}));
+}
+
 TEST(VideoBios, GetModeAndUnknownModes) {
     power_on_in_mode(0x0012);
     int10(0x0013); // not offered: nothing changes

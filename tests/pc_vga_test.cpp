@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -330,6 +331,39 @@ TEST_F(VgaModel, MemoryWindowFollowsTheMemoryMap) {
     EXPECT_EQ(pc_plane_byte(2, 6), 0x00);
 }
 
+// The CRTC answers at 3D4h/3D5h in a colour mode, and 3B4h/3B5h are then nobody's ports.
+TEST_F(VgaModel, IndexPortsKeepTheirBitsAndReachOnlyTheirRegisters) {
+    struct Case {
+        const char* name;
+        uint16_t index_port;
+        uint8_t index, kept;   // written to the index port, and what it keeps
+        uint8_t past, aliased; // an index past the last register, and the register it is not
+        uint8_t aliased_value; // what mode 12h put there
+    };
+    const Case cases[] = {
+        {"sequencer", 0x3C4, 0xFA, 0x02, 0x05, 0x01, 0x01},
+        {"graphics controller", 0x3CE, 0xF3, 0x03, 0x09, 0x01, 0x00},
+        {"CRTC", 0x3D4, 0xE9, 0x09, 0x19, 0x09, 0x40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto data_port = uint16_t(c.index_port + 1);
+        dos::port_out8(c.index_port, c.index);
+        EXPECT_EQ(dos::port_in8(c.index_port), c.kept);
+        out16(c.index_port, c.past, 0x5A);
+        EXPECT_EQ(dos::port_in8(data_port), 0xFF) << "a register that is not there";
+        dos::port_out8(c.index_port, c.aliased);
+        EXPECT_EQ(dos::port_in8(data_port), c.aliased_value);
+    }
+    out16(0x3B4, 0x09, 0x55);
+    EXPECT_EQ(dos::port_in8(0x3B5), 0xFF);
+    // Misc output bit 0 clear (mono) moves the CRTC to 3B4h/3B5h.
+    dos::port_out8(0x3C2, 0xE2);
+    dos::port_out8(0x3B4, 0x09);
+    EXPECT_EQ(dos::port_in8(0x3B5), 0x40);
+    EXPECT_EQ(dos::port_in8(0x3D5), 0xFF);
+}
+
 TEST(VgaTextMode, OddEvenPutsCharactersInPlane0AndAttributesInPlane1) {
     power_on_in_mode(0x0003);
     ASSERT_TRUE(pc_in_text_mode());
@@ -347,16 +381,21 @@ TEST(VgaTextMode, OddEvenPutsCharactersInPlane0AndAttributesInPlane1) {
     EXPECT_EQ(pc_text_cell(11, 3).character, ' ');
     bus_memory_write(VIDEO_WINDOW, 'B'); // mode 3 decodes only B8000h-BFFFFh
     EXPECT_EQ(pc_text_cell(0, 0).character, ' ');
+    // Read map select 2 picks the pair of planes 2 and 3; an even address reads plane 2,
+    // here row 2 of the glyph 'A' in the character generator.
+    out16(0x3CE, 0x04, 0x02);
+    EXPECT_EQ(bus_memory_read(TEXT_WINDOW + 0x41 * 32 + 2), rom_font8x16[0x41 * 16 + 2]);
 }
 
-// Glyphs go to plane 2 the way a BIOS loads a font: plane 2 alone, sequential addressing.
-void load_glyph_line(uint8_t character, int line, uint8_t bits) {
+// Glyphs go to plane 2 the way a BIOS loads a font: plane 2 alone, sequential addressing;
+// block_offset is where the glyphs' character generator block starts.
+void load_glyph_line(uint8_t character, int line, uint8_t bits, uint32_t block_offset = 0) {
     out16(0x3C4, 0x02, 0x04);
     out16(0x3C4, 0x04, 0x07);
     out16(0x3CE, 0x04, 0x02);
     out16(0x3CE, 0x05, 0x00);
     out16(0x3CE, 0x06, 0x04);
-    bus_memory_write(VIDEO_WINDOW + character * 32u + uint32_t(line), bits);
+    bus_memory_write(VIDEO_WINDOW + block_offset + character * 32u + uint32_t(line), bits);
     out16(0x3C4, 0x02, 0x03);
     out16(0x3C4, 0x04, 0x02);
     out16(0x3CE, 0x04, 0x00);
@@ -409,6 +448,34 @@ TEST(VgaTextMode, RenderShowsGlyphsFromPlane2InCellColours) {
     dos::port_out8(0x3C0, 0x30);
     dos::port_out8(0x3C0, 0x04);
     EXPECT_EQ(picture_rgb(*render(), 19, 0), 0x5555FFu);
+}
+
+// Sequencer 03h picks a block for cells with attribute bit 3 set (map A) and one for the
+// others (map B). Line 0 of 'A' in block n lights dot n alone.
+TEST(VgaTextMode, CharacterMapSelectPicksTheGlyphBlock) {
+    const uint32_t block_offsets[8] = {0x0000, 0x4000, 0x8000, 0xC000,
+                                       0x2000, 0x6000, 0xA000, 0xE000};
+    struct Case {
+        uint8_t map, attribute;
+        int block;
+    };
+    const Case cases[] = {
+        {0x00, 0x0F, 0}, {0x04, 0x0F, 1}, {0x04, 0x07, 0}, {0x23, 0x0F, 4},
+        {0x23, 0x07, 3}, {0x1C, 0x0F, 3}, {0x1C, 0x07, 4}, {0x3F, 0x07, 7},
+    };
+    power_on_in_mode(0x0003);
+    for (int block = 0; block < 8; block++) {
+        load_glyph_line('A', 0, uint8_t(0x80 >> block), block_offsets[block]);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE("map " + std::to_string(c.map) + ", attribute " + std::to_string(c.attribute));
+        put_cell(0, 0, 'A', c.attribute);
+        out16(0x3C4, 0x03, c.map);
+        auto picture = render();
+        for (int dot = 0; dot < 8; dot++) {
+            EXPECT_EQ(picture_rgb(*picture, dot, 0) != 0, dot == c.block) << "dot " << dot;
+        }
+    }
 }
 
 // Catches text rows drawn past the picture when 25 rows of a tall cell do not fit in it.
