@@ -2,6 +2,7 @@
 // fragments: cases with known fragments, the moves' repaint areas, and random scenes under
 // random operations against a per-pixel owner model and a model of the cutting order.
 #include "scene/scene.h"
+#include "scene_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -20,30 +21,14 @@ struct Call {
     Rect fragment;
 };
 
-bool operator==(const Rect& a, const Rect& b) {
-    return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
-}
 bool operator==(const Call& a, const Call& b) {
     return a.node == b.node && a.fragment == b.fragment;
-}
-
-std::string show(const Rect& r) {
-    return "(" + std::to_string(r.x1) + ", " + std::to_string(r.y1) + ", " + std::to_string(r.x2) +
-           ", " + std::to_string(r.y2) + ")";
 }
 
 std::vector<Call> calls;
 
 void record_paint(Desktop*, SceneNode* node, const Rect* fragment) {
     calls.push_back({node, *fragment});
-}
-
-int64_t area(const Rect& r) {
-    return int64_t{r.x2 - r.x1 + 1} * (r.y2 - r.y1 + 1);
-}
-
-bool contains(const Rect& r, int32_t x, int32_t y) {
-    return r.x1 <= x && x <= r.x2 && r.y1 <= y && y <= r.y2;
 }
 
 // A small scene described by a table: top-level nodes are inserted in table order.
@@ -240,7 +225,8 @@ TEST(ScenePaint, MoveRepaintsTheNodeAndTheUncoveredStrips) {
         int64_t window_pixels = 0;
         int64_t background_pixels = 0;
         for (const Call& call : calls) {
-            (call.node == &background ? background_pixels : window_pixels) += area(call.fragment);
+            (call.node == &background ? background_pixels : window_pixels) +=
+                rect_area(call.fragment);
         }
         EXPECT_EQ(window_pixels, c.window_pixels);
         EXPECT_EQ(background_pixels, c.background_pixels);
@@ -319,16 +305,6 @@ std::vector<SceneNode*> model_order(const RandomScene& s) {
         order.insert(order.end(), s.layers[l].begin(), s.layers[l].end());
     }
     return order;
-}
-
-Rect random_rect(std::mt19937& random, const Rect& inside, int32_t max_size) {
-    const int32_t w = 1 + static_cast<int32_t>(
-                              random() % std::min<uint32_t>(max_size, inside.x2 - inside.x1 + 1));
-    const int32_t h = 1 + static_cast<int32_t>(
-                              random() % std::min<uint32_t>(max_size, inside.y2 - inside.y1 + 1));
-    const int32_t x = inside.x1 + static_cast<int32_t>(random() % (inside.x2 - inside.x1 + 2 - w));
-    const int32_t y = inside.y1 + static_cast<int32_t>(random() % (inside.y2 - inside.y1 + 2 - h));
-    return {x, y, x + w - 1, y + h - 1};
 }
 
 void build_scene(RandomScene& s, std::mt19937& random) {

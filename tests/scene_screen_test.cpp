@@ -3,6 +3,7 @@
 // reference compositor that paints the whole scene bottom up.
 #include "pc/pc.h"
 #include "scene/scene.h"
+#include "scene_helpers.h"
 #include "vga/vga.h"
 
 #include <gtest/gtest.h>
@@ -18,48 +19,6 @@
 namespace {
 
 constexpr uint8_t BLACK = 0, GREY = 7, WHITE = 15;
-
-uint8_t screen_index(int32_t x, int32_t y) {
-    const uint32_t offset = static_cast<uint32_t>(y) * 80 + static_cast<uint32_t>(x) / 8;
-    const int bit = 7 - x % 8;
-    uint8_t index = 0;
-    for (int p = 0; p < 4; ++p) {
-        index |= static_cast<uint8_t>(((pc_plane_byte(p, offset) >> bit) & 1) << p);
-    }
-    return index;
-}
-
-// Each bit of a plane byte spread to one byte, leftmost pixel first in memory.
-std::array<uint64_t, 256> make_spread() {
-    std::array<uint64_t, 256> table{};
-    for (uint32_t byte = 0; byte < 256; ++byte) {
-        uint8_t pixels[8];
-        for (int bit = 0; bit < 8; ++bit) {
-            pixels[bit] = static_cast<uint8_t>((byte >> (7 - bit)) & 1);
-        }
-        memcpy(&table[byte], pixels, 8);
-    }
-    return table;
-}
-const std::array<uint64_t, 256> spread = make_spread();
-
-// The palette indices of an area whose left edge and width are whole bytes, row by row;
-// each plane byte is read once.
-std::vector<uint8_t> screen_area(const Rect& area) {
-    const int32_t w = area.x2 - area.x1 + 1;
-    std::vector<uint8_t> picture(static_cast<size_t>(w) * (area.y2 - area.y1 + 1), 0);
-    uint8_t* out = picture.data();
-    for (int32_t y = area.y1; y <= area.y2; ++y) {
-        for (int32_t x = area.x1; x <= area.x2; x += 8, out += 8) {
-            const uint32_t offset = static_cast<uint32_t>(y) * 80 + static_cast<uint32_t>(x) / 8;
-            const uint64_t eight =
-                spread[pc_plane_byte(0, offset)] | spread[pc_plane_byte(1, offset)] << 1 |
-                spread[pc_plane_byte(2, offset)] << 2 | spread[pc_plane_byte(3, offset)] << 3;
-            memcpy(out, &eight, 8);
-        }
-    }
-    return picture;
-}
 
 int count_differing(const std::vector<uint8_t>& expected, const Rect& area) {
     const std::vector<uint8_t> seen = screen_area(area);
@@ -146,7 +105,7 @@ TEST(SceneStartUp, BuildsThePointerAndTheHiddenOutline) {
     EXPECT_EQ(d.pointer_y, 240);
     ASSERT_EQ(d.pointer_row_count, 24u);
     const Rect tip = d.pointer_rows[0].node.rect;
-    EXPECT_TRUE(tip.x1 == 320 && tip.x2 == 320 && tip.y1 == 240 && tip.y2 == 240);
+    EXPECT_EQ(tip, (Rect{320, 240, 320, 240}));
     EXPECT_EQ(d.pointer_rows[0].colours[0], 0x000000u);
     EXPECT_EQ(d.layer_top[POINTER_LAYER], &d.pointer_rows[23].node);
     EXPECT_EQ(d.layer_bottom[POINTER_LAYER], &d.pointer_rows[0].node);
@@ -184,8 +143,8 @@ TEST(ScenePointer, RebuildingRemovesTheOldRowsAndStopsAt64) {
     EXPECT_EQ(d.pointer_row_count, 64u);
     EXPECT_EQ(screen_index(320, 240), WHITE);
     EXPECT_EQ(screen_index(320 + 63, 240 + 63), WHITE);
-    EXPECT_EQ(screen_index(320 + 64, 240 + 64), 3) << "rows beyond the 64th are ignored";
-    EXPECT_EQ(screen_index(321, 242), 3) << "the old arrow is repaired";
+    EXPECT_EQ(screen_index(320 + 64, 240 + 64), 3u) << "rows beyond the 64th are ignored";
+    EXPECT_EQ(screen_index(321, 242), 3u) << "the old arrow is repaired";
     int32_t in_layer_6 = 0;
     for (SceneNode* n = d.layer_top[POINTER_LAYER]; n != nullptr && n->layer == POINTER_LAYER;
          n = n->below) {
@@ -242,10 +201,7 @@ TEST(SceneOutline, BarsLieInsideTheEdgesAndStayUnderThePointer) {
     const Rect expected[4] = {
         {100, 100, 399, 101}, {100, 298, 399, 299}, {100, 100, 101, 299}, {398, 100, 399, 299}};
     for (int i = 0; i < OUTLINE_BARS; ++i) {
-        const Rect& r = d.outline[i].rect;
-        EXPECT_TRUE(r.x1 == expected[i].x1 && r.y1 == expected[i].y1 && r.x2 == expected[i].x2 &&
-                    r.y2 == expected[i].y2)
-            << "bar " << i;
+        EXPECT_EQ(d.outline[i].rect, expected[i]) << "bar " << i;
         EXPECT_EQ(d.outline[i].hidden, 0u);
     }
     const auto check_area = [](const Rect& area, bool bars, const char* when) {
@@ -286,16 +242,6 @@ struct ScreenScene {
     std::array<std::vector<SceneNode*>, LAYER_COUNT> layers; // the model, uppermost first
     bool outline_shown = false;
 };
-
-Rect random_rect(std::mt19937& random, const Rect& inside, int32_t max_size) {
-    const int32_t w = 1 + static_cast<int32_t>(
-                              random() % std::min<uint32_t>(max_size, inside.x2 - inside.x1 + 1));
-    const int32_t h = 1 + static_cast<int32_t>(
-                              random() % std::min<uint32_t>(max_size, inside.y2 - inside.y1 + 1));
-    const int32_t x = inside.x1 + static_cast<int32_t>(random() % (inside.x2 - inside.x1 + 2 - w));
-    const int32_t y = inside.y1 + static_cast<int32_t>(random() % (inside.y2 - inside.y1 + 2 - h));
-    return {x, y, x + w - 1, y + h - 1};
-}
 
 Colour random_colour(std::mt19937& random) {
     return system_palette[BOX_INDICES[random() % BOX_INDICES.size()]];

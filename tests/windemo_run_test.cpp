@@ -1,6 +1,7 @@
 // Scripted runs of the real windemo on the headless host: what its screenshots show after
 // start-up, clicks and drags, with and without the rate limit, without a mouse and without
 // the picture file; and how it ends.
+#include "scene_helpers.h"
 #include "windemo/windemo.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,11 @@
 namespace {
 
 const std::string program_dir = WINDEMO_DIR;
+
+// The picture pixel that a view's top-left corner shows.
+constexpr int VIEW_X = 384;
+constexpr int VIEW_Y = 240;
+constexpr int ROW_BYTES = 3072;
 
 struct Shot {
     int width = 0;
@@ -83,10 +89,6 @@ int differences(const Shot& a, int ax, int ay, const Shot& b, int bx, int by, in
     return count;
 }
 
-bool inside(int x, int y, Rect r) {
-    return r.x1 <= x && x <= r.x2 && r.y1 <= y && y <= r.y2;
-}
-
 struct ProgramRun {
     std::string dir;
     int exit_code = -1;
@@ -141,8 +143,8 @@ void expect_view(const Shot& shot, int x1, int y1, Rect r, const char* what) {
     int wrong = 0;
     for (int y = r.y1; y <= r.y2; ++y) {
         for (int x = r.x1; x <= r.x2; ++x) {
-            const uint8_t* p = picture.data() + (y - y1 + PICTURE_VIEW_Y) * PICTURE_ROW_BYTES +
-                               (x - x1 + PICTURE_VIEW_X) * 3;
+            const uint8_t* p =
+                picture.data() + (y - y1 + VIEW_Y) * ROW_BYTES + (x - x1 + VIEW_X) * 3;
             Colour colour = p[0] | (p[1] << 8) | (p[2] << 16);
             wrong += index_at(shot, x, y) != dither_index(x, y, colour);
         }
@@ -223,7 +225,7 @@ TEST_F(WindemoRun, DraggingThePictureWindowMovesFrameTitleAndPicture) {
     int changed = 0;
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 640; ++x) {
-            if (!inside(x, y, {100, 100, 399, 299}) && !inside(x, y, {140, 160, 439, 359})) {
+            if (!contains({100, 100, 399, 299}, x, y) && !contains({140, 160, 439, 359}, x, y)) {
                 changed += rgb_at(dragged, x, y) != rgb_at(raised, x, y);
             }
         }
@@ -341,7 +343,7 @@ TEST_F(WindemoRun, WithoutThePictureFileTheViewsShowBlack) {
         for (int x = 0; x < 640; ++x) {
             bool in_view = false;
             for (const Rect& r : views) {
-                in_view = in_view || inside(x, y, r);
+                in_view = in_view || contains(r, x, y);
             }
             if (!in_view) {
                 changed += rgb_at(a, x, y) != rgb_at(b, x, y);

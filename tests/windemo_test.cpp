@@ -1,6 +1,7 @@
 // The demo's picture loader (row order, byte order, a missing file, files that end early), and
 // the start-up scene as the adapter holds it, pixel for pixel, against a model of its layout.
 #include "pc/pc.h"
+#include "scene_helpers.h"
 #include "windemo/windemo.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,17 @@
 
 namespace {
 
+// The picture file and the buffer, written out here rather than taken from the program.
+constexpr uint32_t FILE_HEADER = 54;
+constexpr uint32_t WIDTH = 1024;
+constexpr uint32_t HEIGHT = 768;
+constexpr uint32_t ROW_BYTES = 3072;
+constexpr uint32_t PIXEL_BYTES = 2359296;
+static_assert(sizeof(picture) == PIXEL_BYTES);
+// The picture pixel that a view's top-left corner shows.
+constexpr uint32_t VIEW_X = 384;
+constexpr uint32_t VIEW_Y = 240;
+
 // Pixel col of file row k (row 0 the bottom one) encodes both numbers, so that any
 // misplaced row or pixel shows.
 uint32_t file_pixel(uint32_t k, uint32_t col) {
@@ -23,7 +35,7 @@ uint32_t file_pixel(uint32_t k, uint32_t col) {
 
 // A 1024x768 24-bit file with a proper header, cut to `size` bytes.
 std::vector<uint8_t> bitmap_file(size_t size) {
-    std::vector<uint8_t> bytes(BMP_HEADER_BYTES + PICTURE_BYTES);
+    std::vector<uint8_t> bytes(FILE_HEADER + PIXEL_BYTES);
     auto put32 = [&](size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i) {
             bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
@@ -32,17 +44,17 @@ std::vector<uint8_t> bitmap_file(size_t size) {
     bytes[0] = 'B';
     bytes[1] = 'M';
     put32(2, static_cast<uint32_t>(bytes.size()));
-    put32(10, BMP_HEADER_BYTES);
+    put32(10, FILE_HEADER);
     put32(14, 40);
-    put32(18, PICTURE_WIDTH);
-    put32(22, PICTURE_HEIGHT);
+    put32(18, WIDTH);
+    put32(22, HEIGHT);
     bytes[26] = 1;
     bytes[28] = 24;
-    put32(34, PICTURE_BYTES);
-    for (uint32_t k = 0; k < PICTURE_HEIGHT; ++k) {
-        for (uint32_t col = 0; col < PICTURE_WIDTH; ++col) {
+    put32(34, PIXEL_BYTES);
+    for (uint32_t k = 0; k < HEIGHT; ++k) {
+        for (uint32_t col = 0; col < WIDTH; ++col) {
             uint32_t v = file_pixel(k, col);
-            size_t at = BMP_HEADER_BYTES + k * PICTURE_ROW_BYTES + col * 3;
+            size_t at = FILE_HEADER + k * ROW_BYTES + col * 3;
             bytes[at] = static_cast<uint8_t>(v);           // blue
             bytes[at + 1] = static_cast<uint8_t>(v >> 8);  // green
             bytes[at + 2] = static_cast<uint8_t>(v >> 16); // red
@@ -65,7 +77,7 @@ void load_bytes(const char* name, const std::vector<uint8_t>& bytes) {
 }
 
 uint32_t picture_pixel(uint32_t row, uint32_t col) {
-    const uint8_t* p = picture.data() + row * PICTURE_ROW_BYTES + col * 3;
+    const uint8_t* p = picture.data() + row * ROW_BYTES + col * 3;
     return p[0] | (p[1] << 8) | (p[2] << 16);
 }
 
@@ -78,12 +90,12 @@ TEST(LoadBmp, MissingFileLeavesThePictureAlone) {
 }
 
 TEST(LoadBmp, FileRowsBecomeTopDownRows) {
-    std::vector<uint8_t> bytes = bitmap_file(BMP_HEADER_BYTES + PICTURE_BYTES);
+    std::vector<uint8_t> bytes = bitmap_file(FILE_HEADER + PIXEL_BYTES);
     // The first pixel of the file, and a pure red pixel at file row 5, column 7.
     const uint8_t first[3] = {0x12, 0x34, 0x56};
-    std::copy_n(first, 3, bytes.begin() + BMP_HEADER_BYTES);
+    std::copy_n(first, 3, bytes.begin() + FILE_HEADER);
     const uint8_t red[3] = {0x00, 0x00, 0xFF};
-    std::copy_n(red, 3, bytes.begin() + BMP_HEADER_BYTES + 5 * PICTURE_ROW_BYTES + 7 * 3);
+    std::copy_n(red, 3, bytes.begin() + FILE_HEADER + 5 * ROW_BYTES + 7 * 3);
     load_bytes("full.bmp", bytes);
 
     // The top-left picture pixel is the first pixel of the last file row: 767 << 10.
@@ -95,16 +107,16 @@ TEST(LoadBmp, FileRowsBecomeTopDownRows) {
     EXPECT_EQ(picture[2356225], 0x34);
     EXPECT_EQ(picture[2356226], 0x56);
     // Red is stored as read, 00 00 FF, which is the colour 0xFF0000.
-    size_t at = (767 - 5) * PICTURE_ROW_BYTES + 7 * 3;
+    size_t at = (767 - 5) * ROW_BYTES + 7 * 3;
     EXPECT_EQ(picture[at], 0x00);
     EXPECT_EQ(picture[at + 1], 0x00);
     EXPECT_EQ(picture[at + 2], 0xFF);
     EXPECT_EQ(picture_pixel(767 - 5, 7), 0xFF0000u);
 
-    for (uint32_t row = 0; row < PICTURE_HEIGHT; ++row) {
-        const uint8_t* file_row = bytes.data() + BMP_HEADER_BYTES + (767 - row) * PICTURE_ROW_BYTES;
-        const uint8_t* picture_row = picture.data() + row * PICTURE_ROW_BYTES;
-        ASSERT_TRUE(std::equal(file_row, file_row + PICTURE_ROW_BYTES, picture_row))
+    for (uint32_t row = 0; row < HEIGHT; ++row) {
+        const uint8_t* file_row = bytes.data() + FILE_HEADER + (767 - row) * ROW_BYTES;
+        const uint8_t* picture_row = picture.data() + row * ROW_BYTES;
+        ASSERT_TRUE(std::equal(file_row, file_row + ROW_BYTES, picture_row))
             << "picture row " << row;
     }
 }
@@ -118,50 +130,35 @@ TEST(LoadBmp, ShortFileFillsWhatItHolds) {
     };
     const Case cases[] = {
         {"shorter than the header", 20, 0, 0},
-        {"header only", BMP_HEADER_BYTES, 0, 0},
-        {"one row", BMP_HEADER_BYTES + PICTURE_ROW_BYTES, 1, 0},
-        {"one row and a half", BMP_HEADER_BYTES + PICTURE_ROW_BYTES + 1536, 1, 1536},
-        {"all but the last byte", BMP_HEADER_BYTES + PICTURE_BYTES - 1, 767, 3071},
+        {"header only", FILE_HEADER, 0, 0},
+        {"one row", FILE_HEADER + ROW_BYTES, 1, 0},
+        {"one row and a half", FILE_HEADER + ROW_BYTES + 1536, 1, 1536},
+        {"all but the last byte", FILE_HEADER + PIXEL_BYTES - 1, 767, 3071},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         picture.fill(0x5A); // a file that opens clears what was there before
         load_bytes("short.bmp", bitmap_file(c.size));
-        std::vector<uint8_t> expected(PICTURE_BYTES, 0);
-        std::vector<uint8_t> file = bitmap_file(BMP_HEADER_BYTES + PICTURE_BYTES);
-        for (uint32_t k = 0; k <= c.whole_rows && k < PICTURE_HEIGHT; ++k) {
-            uint32_t bytes = k < c.whole_rows ? PICTURE_ROW_BYTES : c.part_bytes;
-            std::copy_n(file.begin() + BMP_HEADER_BYTES + k * PICTURE_ROW_BYTES, bytes,
-                        expected.begin() + (767 - k) * PICTURE_ROW_BYTES);
+        std::vector<uint8_t> expected(PIXEL_BYTES, 0);
+        std::vector<uint8_t> file = bitmap_file(FILE_HEADER + PIXEL_BYTES);
+        for (uint32_t k = 0; k <= c.whole_rows && k < HEIGHT; ++k) {
+            uint32_t bytes = k < c.whole_rows ? ROW_BYTES : c.part_bytes;
+            std::copy_n(file.begin() + FILE_HEADER + k * ROW_BYTES, bytes,
+                        expected.begin() + (767 - k) * ROW_BYTES);
         }
         size_t first_difference = 0;
-        while (first_difference < PICTURE_BYTES &&
+        while (first_difference < PIXEL_BYTES &&
                picture[first_difference] == expected[first_difference]) {
             ++first_difference;
         }
-        EXPECT_EQ(first_difference, PICTURE_BYTES) << "first wrong byte";
+        EXPECT_EQ(first_difference, PIXEL_BYTES) << "first wrong byte";
     }
 }
 
 // --- The start-up scene ---
 
-uint32_t screen_index(int32_t x, int32_t y) {
-    uint32_t offset = static_cast<uint32_t>(y) * 80 + static_cast<uint32_t>(x) / 8;
-    uint32_t index = 0;
-    for (int p = 0; p < 4; ++p) {
-        index |= ((pc_plane_byte(p, offset) >> (7 - x % 8)) & 1u) << p;
-    }
-    return index;
-}
-
 std::vector<uint8_t> screen_indices() {
-    std::vector<uint8_t> all;
-    for (int32_t y = 0; y < 480; ++y) {
-        for (int32_t x = 0; x < 640; ++x) {
-            all.push_back(static_cast<uint8_t>(screen_index(x, y)));
-        }
-    }
-    return all;
+    return screen_area({0, 0, 639, 479});
 }
 
 uint32_t solid(int32_t x, int32_t y, Colour colour) {
@@ -170,14 +167,10 @@ uint32_t solid(int32_t x, int32_t y, Colour colour) {
     return index;
 }
 
-bool inside(int32_t x, int32_t y, Rect r) {
-    return r.x1 <= x && x <= r.x2 && r.y1 <= y && y <= r.y2;
-}
-
 // What a picture view with its corner at (x1, y1) shows at (x, y).
 uint32_t view_pixel(int32_t x, int32_t y, int32_t x1, int32_t y1) {
-    uint32_t row = static_cast<uint32_t>(y - y1) + PICTURE_VIEW_Y;
-    uint32_t col = static_cast<uint32_t>(x - x1) + PICTURE_VIEW_X;
+    uint32_t row = static_cast<uint32_t>(y - y1) + VIEW_Y;
+    uint32_t col = static_cast<uint32_t>(x - x1) + VIEW_X;
     return dither_index(x, y, picture_pixel(row, col));
 }
 
@@ -212,33 +205,33 @@ uint32_t expected_index(int32_t x, int32_t y) {
     if (int p = pointer_pixel(x, y); p >= 0) {
         return static_cast<uint32_t>(p);
     }
-    if (inside(x, y, {120, 120, 443, 379})) {
-        if (inside(x, y, {122, 122, 441, 377})) {
+    if (contains({120, 120, 443, 379}, x, y)) {
+        if (contains({122, 122, 441, 377}, x, y)) {
             int i = (y - 122) / 16;
             return text_pixel(x, y, 122, 122 + 16 * i, "0123456789 -- ABCDEFGHIJKLMNOPQRSTUVWXYZ",
                               colours[i], colours[i ^ 7]);
         }
         return solid(x, y, 0x404040);
     }
-    if (inside(x, y, {100, 100, 399, 299})) {
-        if (inside(x, y, {102, 120, 397, 297})) {
+    if (contains({100, 100, 399, 299}, x, y)) {
+        if (contains({102, 120, 397, 297}, x, y)) {
             return view_pixel(x, y, 102, 120);
         }
-        if (inside(x, y, {102, 102, 397, 117})) {
+        if (contains({102, 102, 397, 117}, x, y)) {
             return text_pixel(x, y, 102, 102, "\xF9 vinca.bmp \xF9", 0x000080, 0x00FFFF);
         }
         return solid(x, y, 0xFFFFFF);
     }
-    if (inside(x, y, {330, 200, 629, 399})) {
+    if (contains({330, 200, 629, 399}, x, y)) {
         return view_pixel(x, y, 330, 200);
     }
-    if (inside(x, y, {50, 50, 349, 249})) {
+    if (contains({50, 50, 349, 249}, x, y)) {
         return view_pixel(x, y, 50, 50);
     }
-    if (inside(x, y, {16, 16, 31, 31})) {
+    if (contains({16, 16, 31, 31}, x, y)) {
         return solid(x, y, 0xFFFF00);
     }
-    if (inside(x, y, {16, 48, 31, 63})) {
+    if (contains({16, 48, 31, 63}, x, y)) {
         return solid(x, y, 0x808080);
     }
     return solid(x, y, 0x000080);
@@ -247,10 +240,10 @@ uint32_t expected_index(int32_t x, int32_t y) {
 // A picture in which every pixel differs from its neighbours, so that a view showing the
 // wrong part of it shows.
 void fill_test_picture() {
-    for (uint32_t row = 0; row < PICTURE_HEIGHT; ++row) {
-        for (uint32_t col = 0; col < PICTURE_WIDTH; ++col) {
+    for (uint32_t row = 0; row < HEIGHT; ++row) {
+        for (uint32_t col = 0; col < WIDTH; ++col) {
             uint32_t v = (row * 2654435761u) ^ (col * 40503u);
-            uint8_t* p = picture.data() + row * PICTURE_ROW_BYTES + col * 3;
+            uint8_t* p = picture.data() + row * ROW_BYTES + col * 3;
             p[0] = static_cast<uint8_t>(v);
             p[1] = static_cast<uint8_t>(v >> 8);
             p[2] = static_cast<uint8_t>(v >> 16);
@@ -330,9 +323,7 @@ TEST(DemoScene, StackingOrderAfterStartUp) {
         const SceneNode* node = desktop.layer_bottom[l.layer];
         for (const Rect& r : l.nodes) {
             ASSERT_NE(node, nullptr);
-            EXPECT_TRUE(node->rect.x1 == r.x1 && node->rect.y1 == r.y1 && node->rect.x2 == r.x2 &&
-                        node->rect.y2 == r.y2)
-                << "node at " << node->rect.x1 << ", " << node->rect.y1;
+            EXPECT_EQ(node->rect, r);
             EXPECT_EQ(node->hidden, 0u);
             node = node == desktop.layer_top[l.layer] ? nullptr : node->above;
         }
