@@ -533,16 +533,18 @@ TEST_F(Mouse, CloseStopsEventsRestoresTheRatioAndFreesTheCallback) {
     open();
     at_interrupt_time([] { pc_mouse_buttons(1); });
     close();
+    TakenCallbacks taken;
+    EXPECT_EQ(taken.take(), 16) << "the callback was not freed";
     at_interrupt_time([] {
         pc_mouse_motion(8, 16);
         pc_mouse_buttons(0);
     });
     EXPECT_EQ(queue_count(&mouse_queue), 1u);
     EXPECT_EQ(mouse_dropped_events.load(), 0u) << "the handler was still called";
+    // A driver left with the freed address would call whoever took it next.
+    EXPECT_EQ(foreign_calls, 0) << "the driver still has a handler";
     // The reset's ratio: 8 mickeys are 8 units across, 16 are 8 units down.
     EXPECT_EQ(driver_position(), (Point{2568, 1928}));
-    TakenCallbacks taken;
-    EXPECT_EQ(taken.take(), 16) << "the callback was not freed";
     taken.give_back();
 
     // The host has 16 callbacks, so a leak would show well before the 40th time.
