@@ -2,6 +2,8 @@
 // latches, so that the other seven pixels of each byte keep their colours.
 #include "vga/driver.h"
 
+#include <cassert>
+
 void put_pixel(Screen* screen, int32_t x, int32_t y, Colour colour) {
     if (x < 0 || x >= screen->width || y < 0 || y >= screen->height) {
         return;
@@ -12,6 +14,7 @@ void put_pixel(Screen* screen, int32_t x, int32_t y, Colour colour) {
 }
 
 void plot_index(int32_t x, int32_t y, uint8_t index) {
+    assert(0 <= x && x < SCREEN_WIDTH && 0 <= y && y < SCREEN_HEIGHT);
     single_pixel(open_screen_selector, x, y, index);
 }
 

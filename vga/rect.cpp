@@ -8,16 +8,15 @@
 static void fill_solid(Screen* screen, int32_t xl, int32_t yt, int32_t xr, int32_t yb,
                        Colour colour) {
     const int32_t h = yb - yt + 1;
-    int32_t lead = -xl & 7;
-    int32_t trail = ((xr & 7) + 1) & 7;
-    int32_t middle = (xr - xl + 1) - lead - trail;
-    // Within one byte, or reaching from left of 0 into the screen (the XOR is negative):
-    // every column is a vertical line, which clips each one by itself.
-    if ((xl ^ xr) <= 7) {
-        lead = xr - xl + 1;
-        middle = 0;
-        trail = 0;
-    }
+    // Within one byte, or reaching from left of 0 into the screen (the XOR that tells a
+    // one-byte run is then negative), the split is all lead: every column is a vertical
+    // line, which clips itself.
+    int32_t lead = 0;
+    int32_t middle = 0;
+    int32_t trail = 0;
+    uint8_t keep_left = 0;
+    uint8_t keep_right = 0;
+    span_split(xl, xr, &lead, &middle, &trail, &keep_left, &keep_right);
     if (middle != 0) {
         for (int32_t y = yt; y <= yb; ++y) {
             draw_hline(screen, xl + lead, y, middle, colour);

@@ -2,6 +2,7 @@
 // run is written a whole plane row at a time.
 #include "vga/driver.h"
 
+#include <cassert>
 #include <cstring>
 
 // The run's pixels in its first byte are lead, those in its last byte trail, when those
@@ -23,6 +24,7 @@ void span_split(int32_t x1, int32_t x2, int32_t* lead, int32_t* middle, int32_t*
 }
 
 void row_buffer_open(RowBuffer* buffer, uint16_t selector, int32_t x1, int32_t x2) {
+    assert(0 <= x1 && x1 <= x2 && x2 < SCREEN_WIDTH); // the plane rows hold one screen row
     graphics_write(GRAPHICS_MODE, WRITE_MODE_0);
     graphics_write(GRAPHICS_BIT_MASK, 0xFF);
     int32_t lead = 0;
