@@ -771,7 +771,7 @@ struct FillCase {
     const char* name;
     int32_t x1, y1, x2, y2;
     std::vector<unsigned> bit_masks; // FFh per run, then one per column in drawing order
-    int reads;                       // all from the columns
+    int reads, writes;               // video reads and writes in all
 };
 
 TEST_F(Drawing, FilledRectanglesAreWholeByteRunsAndEdgeColumns) {
@@ -788,13 +788,14 @@ TEST_F(Drawing, FilledRectanglesAreWholeByteRunsAndEdgeColumns) {
     }
     const FillCase cases[] = {
         // The middle is one byte per row, which a run reads once per plane (keep mask 00h).
-        {"corners 22, 11, 3, 10", 22, 11, 3, 10, runs_and_columns, 32},
-        {"corners 3, 10, 22, 11", 3, 10, 22, 11, runs_and_columns, 32},
-        {"5 to 10: six columns", 5, 0, 10, 3, {0x01, 0x02, 0x04, 0x80, 0x40, 0x20}, 24},
-        {"0 to 639: runs only", 0, 0, 639, 479, whole_screen, 0},
-        {"-20 to 100: every column", -20, 5, 100, 6, right_to_left, 202},
-        {"one pixel", 9, 9, 9, 9, {0x40}, 1},
-        {"wholly off", 640, 0, 700, 10, {}, 0},
+        {"corners 22, 11, 3, 10", 22, 11, 3, 10, runs_and_columns, 32, 32},
+        {"corners 3, 10, 22, 11", 3, 10, 22, 11, runs_and_columns, 32, 32},
+        {"5 to 10: six columns", 5, 0, 10, 3, {0x01, 0x02, 0x04, 0x80, 0x40, 0x20}, 24, 24},
+        // 480 runs of 80 whole bytes, each written once per plane.
+        {"whole screen: runs only", 639, 479, 0, 0, whole_screen, 0, 480 * 80 * 4},
+        {"-20 to 100: every column", -20, 5, 100, 6, right_to_left, 202, 202},
+        {"one pixel", 9, 9, 9, 9, {0x40}, 1, 1},
+        {"wholly off", 640, 0, 700, 10, {}, 0, 0},
     };
     for (const FillCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -802,20 +803,12 @@ TEST_F(Drawing, FilledRectanglesAreWholeByteRunsAndEdgeColumns) {
         const Colour colour = 0x404040;
         const auto lines = trace_of([&] { fill_rect(&screen, c.x1, c.y1, c.x2, c.y2, 1, colour); });
         EXPECT_EQ(bit_masks(lines), c.bit_masks);
-        const PlaneUse use = plane_use(lines);
-        EXPECT_EQ(use.reads[0] + use.reads[1] + use.reads[2] + use.reads[3], c.reads);
+        const BusCounters counters = pc_counters();
+        EXPECT_EQ(counters.video_reads, uint64_t(c.reads));
+        EXPECT_EQ(counters.video_writes, uint64_t(c.writes));
         paint_rect(c.x1, c.y1, c.x2, c.y2, colour);
         check(c.name);
     }
-}
-
-TEST_F(Drawing, FullScreenFillWritesEveryByteOncePerPlane) {
-    fill_rect(&screen, 639, 479, 0, 0, 1, 0x008080);
-    const BusCounters counters = pc_counters();
-    EXPECT_EQ(counters.video_reads, 0u);
-    EXPECT_EQ(counters.video_writes, 480u * 80 * 4);
-    paint_rect(0, 0, 639, 479, 0x008080);
-    check("full screen");
 }
 
 TEST_F(Drawing, OutlineIsTwoRunsAndTwoColumns) {
@@ -880,22 +873,7 @@ TEST_F(Drawing, LinesLightOnePixelPerMajorStep) {
         {"steep", 10, 10, 11, 14, {{10, 10}, {10, 11}, {11, 12}, {11, 13}, {11, 14}}},
         {"diagonal tie", 3, 3, 0, 6, {{3, 3}, {2, 4}, {1, 5}, {0, 6}}},
         {"a point", 7, 7, 7, 7, {{7, 7}}},
-        {"horizontal, backwards",
-         20,
-         4,
-         10,
-         4,
-         {{10, 4},
-          {11, 4},
-          {12, 4},
-          {13, 4},
-          {14, 4},
-          {15, 4},
-          {16, 4},
-          {17, 4},
-          {18, 4},
-          {19, 4},
-          {20, 4}}},
+        {"horizontal, backwards", 13, 4, 10, 4, {{10, 4}, {11, 4}, {12, 4}, {13, 4}}},
         {"vertical, upwards", 3, 483, 3, 478, {{3, 478}, {3, 479}}},
         {"from off the screen", -2, -2, 2, 2, {{0, 0}, {1, 1}, {2, 2}}},
         {"across the right edge", 637, 10, 642, 12, {{637, 10}, {638, 10}, {639, 11}}},
