@@ -73,3 +73,23 @@ void picture_view_paint(Desktop* desktop, SceneNode* node, const Rect* fragment)
 // with a title and a window of sixteen text rows, one on each palette colour. The nodes are
 // the demo's own static records.
 void demo_scene_build(Desktop* desktop);
+
+// --- Main loop ---
+
+// The main loop's state between passes; a new record is the start.
+struct DemoLoop {
+    uint32_t rate_limit = 1; // 1: the dragged node waits for a pause; 0: follows each event
+    uint32_t mouse_ok;       // non-zero: mouse_open connected the mouse, so Esc closes it
+    uint32_t dragging;
+    SceneNode* drag_node; // hit at the last press; none when nothing was
+    int32_t pending_dx;   // motion collected during the drag, not yet given to drag_node
+    int32_t pending_dy;
+    int32_t last_dx; // motion of the latest event
+    int32_t last_dy;
+    int32_t last_move_time; // clock units of the latest event or catch-up move
+};
+
+// One pass: a key (Esc ends, Space flips rate_limit), then at most one event of
+// mouse_queue, then the dragged node's catch-up. 0 when Esc has closed the mouse (if it
+// was connected) and the screen, else 1.
+int demo_loop_pass(Desktop* desktop, DemoLoop* loop);
