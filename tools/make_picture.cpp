@@ -8,37 +8,35 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-
-constexpr int WIDTH = 1024;
-constexpr int HEIGHT = 768;
-constexpr int ROW_BYTES = WIDTH * 3; // a multiple of 4: the rows need no padding
-constexpr int HEADER_BYTES = 54;
-constexpr double PI = 3.14159265358979323846;
+static constexpr int WIDTH = 1024;
+static constexpr int HEIGHT = 768;
+static constexpr int ROW_BYTES = WIDTH * 3; // a multiple of 4: the rows need no padding
+static constexpr int HEADER_BYTES = 54;
+static constexpr double PI = 3.14159265358979323846;
 
 struct Rgb {
     double r, g, b; // 0..1
 };
 
-Rgb mix(Rgb a, Rgb b, double t) {
+static Rgb mix(Rgb a, Rgb b, double t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-Rgb scale(Rgb a, double f) {
+static Rgb scale(Rgb a, double f) {
     return {a.r * f, a.g * f, a.b * f};
 }
 
-double clamp01(double v) {
+static double clamp01(double v) {
     return std::clamp(v, 0.0, 1.0);
 }
 
-double smoothstep(double edge0, double edge1, double v) {
+static double smoothstep(double edge0, double edge1, double v) {
     double t = clamp01((v - edge0) / (edge1 - edge0));
     return t * t * (3.0 - 2.0 * t);
 }
 
 // Coverage of a pixel by a shape whose signed distance (negative inside) is d.
-double coverage(double d) {
+static double coverage(double d) {
     return clamp01(0.5 - d);
 }
 
@@ -57,7 +55,7 @@ struct Flower {
 
 // Drawn back to front: leaves, then flowers, so the flower in the middle of the picture,
 // the one the demo's views show, lies on top.
-const std::array<Leaf, 9> leaves = {{
+static const std::array<Leaf, 9> leaves = {{
     {80, 720, -1.05, 430, 70},
     {300, 770, -1.45, 380, 60},
     {600, 780, -1.85, 420, 75},
@@ -69,7 +67,7 @@ const std::array<Leaf, 9> leaves = {{
     {360, 470, -2.75, 290, 50},
 }};
 
-const std::array<Flower, 7> flowers = {{
+static const std::array<Flower, 7> flowers = {{
     {170, 170, 105, 0.30},
     {860, 170, 95, 1.10},
     {150, 590, 90, 0.70},
@@ -81,7 +79,7 @@ const std::array<Flower, 7> flowers = {{
 
 // Foliage behind everything: a cool green that lightens towards the top left, mottled
 // by a few slow waves.
-Rgb background(double x, double y) {
+static Rgb background(double x, double y) {
     double light = clamp01(1.0 - std::hypot(x - 250.0, y - 120.0) / 1100.0);
     Rgb deep = {0.06, 0.22, 0.13};
     Rgb bright = {0.36, 0.58, 0.34};
@@ -91,7 +89,7 @@ Rgb background(double x, double y) {
 }
 
 // A pointed leaf with a pale midrib and faint side veins.
-void paint_leaf(Rgb& pixel, double x, double y, const Leaf& leaf) {
+static void paint_leaf(Rgb& pixel, double x, double y, const Leaf& leaf) {
     double ca = std::cos(leaf.angle), sa = std::sin(leaf.angle);
     double u = (x - leaf.x) * ca + (y - leaf.y) * sa; // along the leaf
     double v = -(x - leaf.x) * sa + (y - leaf.y) * ca;
@@ -116,14 +114,14 @@ void paint_leaf(Rgb& pixel, double x, double y, const Leaf& leaf) {
 }
 
 // The flower's shadow darkens the leaves below and to the right of it.
-void paint_shadow(Rgb& pixel, double x, double y, const Flower& f) {
+static void paint_shadow(Rgb& pixel, double x, double y, const Flower& f) {
     double d = std::hypot(x - f.x - 7.0, y - f.y - 10.0) - f.radius * 0.92;
     pixel = scale(pixel, 1.0 - 0.45 * (1.0 - smoothstep(-12.0, 14.0, d)));
 }
 
 // Five broad petals that turn slightly like a pinwheel, blue-violet shading to lavender
 // towards the middle, a white star around a violet eye.
-void paint_flower(Rgb& pixel, double x, double y, const Flower& f) {
+static void paint_flower(Rgb& pixel, double x, double y, const Flower& f) {
     double dx = x - f.x, dy = y - f.y;
     double r = std::hypot(dx, dy);
     if (r > f.radius + 2.0) {
@@ -156,7 +154,7 @@ void paint_flower(Rgb& pixel, double x, double y, const Flower& f) {
     pixel = mix(pixel, colour, cover);
 }
 
-Rgb picture_at(double x, double y) {
+static Rgb picture_at(double x, double y) {
     Rgb pixel = background(x, y);
     for (const Leaf& leaf : leaves) {
         paint_leaf(pixel, x, y, leaf);
@@ -168,22 +166,20 @@ Rgb picture_at(double x, double y) {
     return pixel;
 }
 
-uint8_t to_byte(double v) {
+static uint8_t to_byte(double v) {
     return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0));
 }
 
-void put32(uint8_t* at, uint32_t v) {
+static void put32(uint8_t* at, uint32_t v) {
     for (int i = 0; i < 4; ++i) {
         at[i] = static_cast<uint8_t>(v >> (8 * i));
     }
 }
 
-void put16(uint8_t* at, uint16_t v) {
+static void put16(uint8_t* at, uint16_t v) {
     at[0] = static_cast<uint8_t>(v);
     at[1] = static_cast<uint8_t>(v >> 8);
 }
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
