@@ -336,9 +336,10 @@ TEST_F(VgaModel, IndexPortsKeepTheirBitsAndReachOnlyTheirRegisters) {
     struct Case {
         const char* name;
         uint16_t index_port;
-        uint8_t index, kept;   // written to the index port, and what it keeps
-        uint8_t past, aliased; // an index past the last register, and the register it is not
-        uint8_t aliased_value; // what mode 12h put there
+        uint8_t index, kept; // written to the index port, and what it keeps
+        uint8_t past;        // an index past the last register
+        uint8_t wrapped;     // the register past would reach if it wrapped round
+        uint8_t mode_value;  // which keeps what mode 12h put there
     };
     const Case cases[] = {
         {"sequencer", 0x3C4, 0xFA, 0x02, 0x05, 0x01, 0x01},
@@ -352,8 +353,8 @@ TEST_F(VgaModel, IndexPortsKeepTheirBitsAndReachOnlyTheirRegisters) {
         EXPECT_EQ(dos::port_in8(c.index_port), c.kept);
         out16(c.index_port, c.past, 0x5A);
         EXPECT_EQ(dos::port_in8(data_port), 0xFF) << "a register that is not there";
-        dos::port_out8(c.index_port, c.aliased);
-        EXPECT_EQ(dos::port_in8(data_port), c.aliased_value);
+        dos::port_out8(c.index_port, c.wrapped);
+        EXPECT_EQ(dos::port_in8(data_port), c.mode_value);
     }
     out16(0x3B4, 0x09, 0x55);
     EXPECT_EQ(dos::port_in8(0x3B5), 0xFF);

@@ -87,7 +87,7 @@ uint32_t dither_index(int32_t x, int32_t y, Colour colour);
 // Pixels and runs.
 
 void put_pixel(Screen* screen, int32_t x, int32_t y, Colour colour);
-// length >= 0 pixels from (x, y) rightwards, and downwards.
+// length >= 0 pixels from (x, y): rightwards for draw_hline, downwards for draw_vline.
 void draw_hline(Screen* screen, int32_t x, int32_t y, int32_t length, Colour colour);
 void draw_vline(Screen* screen, int32_t x, int32_t y, int32_t length, Colour colour);
 // Palette index straight into the screen that screen_open opened last: no clipping, no
