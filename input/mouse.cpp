@@ -30,6 +30,8 @@ constexpr uint16_t MOUSE_SET_RATIO = 0x000F;
 // Driver units per screen pixel, and the shift back from them.
 constexpr uint32_t UNITS_PER_PIXEL = 8;
 constexpr uint32_t UNIT_SHIFT = 3;
+// Mickeys per eight driver units: one unit per mickey on both axes, no scaling.
+constexpr int32_t RATIO = 8;
 // The ratio the reset sets, which mouse_close leaves behind.
 constexpr int32_t RESET_RATIO_HORIZONTAL = 8;
 constexpr int32_t RESET_RATIO_VERTICAL = 16;
@@ -79,7 +81,7 @@ int mouse_open(const Desktop* desktop) {
     }
     mouse_call(MOUSE_SET_HANDLER, MOUSE_EVENT_MASK, mouse_callback.real_mode_offset,
                mouse_callback.real_mode_segment);
-    mouse_set_ratio(8, 8);
+    mouse_set_ratio(RATIO, RATIO);
     mouse_set_range(0, 0, static_cast<int32_t>(desktop->width) - 1,
                     static_cast<int32_t>(desktop->height) - 1);
     mouse_set_position(desktop->pointer_x, desktop->pointer_y);

@@ -68,7 +68,7 @@ static void build_colour_window(Desktop* desktop) {
     const Rect w = {120, 120, 443, 379};
     window_init(&colour_window, w);
     node_add_child(&colour_window, box_init(&colour_frame, w, WINDOW_LAYER, DARK_GREY));
-    for (int32_t i = 0; i < 16; ++i) {
+    for (int32_t i = 0; i < static_cast<int32_t>(row_labels.size()); ++i) {
         Label* row = &row_labels[i];
         label_init(row, w.x1 + 2, w.y1 + 16 * i + 2, w.x2 - 2, w.y1 + 16 * i + 17, ROW_TEXT,
                    palette_colours[i], palette_colours[i ^ 7], font8x16);

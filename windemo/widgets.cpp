@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+// Labels stand in windows, whose layer this is.
+static constexpr int32_t LABEL_LAYER = 2;
+
 const std::array<Colour, 16> palette_colours = {
     0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080,
     0x404040, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
@@ -10,7 +13,7 @@ const std::array<Colour, 16> palette_colours = {
 
 void label_init(Label* label, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const char* text,
                 Colour background, Colour foreground, const uint8_t* font) {
-    node_init(&label->node, x1, y1, x2, y2, 2, label_paint, 0);
+    node_init(&label->node, x1, y1, x2, y2, LABEL_LAYER, label_paint, 0);
     label->text = text;
     label->background = background;
     label->foreground = foreground;
@@ -34,10 +37,10 @@ void colour_box_paint(Desktop* desktop, SceneNode* node, const Rect* fragment) {
 // The fragment's offset from the view's corner is the same in the picture, counted from
 // the pixel the view's corner shows; so a view shows the same part wherever it stands.
 void picture_view_paint(Desktop* desktop, SceneNode* node, const Rect* fragment) {
-    uint32_t x1 = static_cast<uint32_t>(fragment->x1 - node->rect.x1) + PICTURE_VIEW_X;
-    uint32_t y1 = static_cast<uint32_t>(fragment->y1 - node->rect.y1) + PICTURE_VIEW_Y;
-    uint32_t x2 = static_cast<uint32_t>(fragment->x2 - node->rect.x1) + PICTURE_VIEW_X;
-    uint32_t y2 = static_cast<uint32_t>(fragment->y2 - node->rect.y1) + PICTURE_VIEW_Y;
+    const uint32_t x1 = static_cast<uint32_t>(fragment->x1 - node->rect.x1) + PICTURE_VIEW_X;
+    const uint32_t y1 = static_cast<uint32_t>(fragment->y1 - node->rect.y1) + PICTURE_VIEW_Y;
+    const uint32_t x2 = static_cast<uint32_t>(fragment->x2 - node->rect.x1) + PICTURE_VIEW_X;
+    const uint32_t y2 = static_cast<uint32_t>(fragment->y2 - node->rect.y1) + PICTURE_VIEW_Y;
     blit_image(desktop->screen, fragment->x1, fragment->y1, picture.data(), PICTURE_DEPTH,
                PICTURE_WIDTH, PICTURE_HEIGHT, x1, y1, x2, y2);
 }
