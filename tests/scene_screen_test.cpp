@@ -59,21 +59,6 @@ std::unique_ptr<Machine> start_desktop() {
     return m;
 }
 
-// The palette index of each pointer pixel at a hot spot, by the shape table.
-void draw_pointer(std::vector<uint8_t>* picture, int32_t width, const Rect& area, int32_t hot_x,
-                  int32_t hot_y) {
-    for (size_t at = 0; at < pointer_shape.size(); at += 3 + pointer_shape[at + 2]) {
-        const int32_t y = hot_y + pointer_shape[at];
-        for (int32_t i = 0; i < pointer_shape[at + 2]; ++i) {
-            const int32_t x = hot_x + pointer_shape[at + 1] + i;
-            if (x >= area.x1 && x <= area.x2 && y >= area.y1 && y <= area.y2) {
-                (*picture)[(y - area.y1) * width + (x - area.x1)] =
-                    pointer_shape[at + 3 + i] == 0 ? BLACK : WHITE;
-            }
-        }
-    }
-}
-
 TEST(SceneStartUp, RefusedDisplayLeavesTheLayersEmpty) {
     const std::array<std::array<int32_t, 3>, 4> refused = {
         {{640, 480, 8}, {800, 600, 4}, {640, 400, 4}, {320, 480, 4}}};
@@ -125,6 +110,35 @@ TEST(SceneStartUp, BuildsThePointerAndTheHiddenOutline) {
     draw_pointer(&expected, 640, {0, 0, 639, 479}, 320, 240);
     EXPECT_EQ(count_differing(expected, {0, 0, 639, 479}), 0);
     EXPECT_EQ(screen_index(321, 242), WHITE);
+}
+
+// The arrow, row by row, written out apart from the table it is built from.
+TEST(ScenePointer, ShapeTableIsTheArrow) {
+    struct Row {
+        int32_t dy;
+        int32_t dx;
+        const char* pixels; // B black, W white
+    };
+    const Row rows[] = {
+        {0, 0, "B"},         {1, 0, "BB"},         {2, 0, "BWB"},          {3, 0, "BWWB"},
+        {4, 0, "BWWWB"},     {5, 0, "BWWWWB"},     {6, 0, "BWWWWWB"},      {7, 0, "BWWWWWWB"},
+        {8, 0, "BWWWWWWWB"}, {9, 0, "BWWWWWWWWB"}, {10, 0, "BWWWWWWWWWB"}, {11, 0, "BWWWWWWBBBBB"},
+        {12, 0, "BWWWBWWB"}, {13, 0, "BWWBBWWB"},  {14, 0, "BWB"},         {14, 5, "BWWB"},
+        {15, 0, "BB"},       {15, 5, "BWWB"},      {16, 0, "B"},           {16, 6, "BWWB"},
+        {17, 6, "BWWB"},     {18, 7, "BWWB"},      {19, 7, "BWWB"},        {20, 8, "BB"},
+    };
+    std::vector<int32_t> words;
+    for (const Row& row : rows) {
+        const auto count = static_cast<int32_t>(std::strlen(row.pixels));
+        words.insert(words.end(), {row.dy, row.dx, count});
+        for (int32_t i = 0; i < count; ++i) {
+            words.push_back(row.pixels[i] == 'B' ? 0x000000 : 0xFFFFFF);
+        }
+    }
+    ASSERT_EQ(words.size(), pointer_shape.size());
+    for (size_t i = 0; i < words.size(); ++i) {
+        EXPECT_EQ(pointer_shape[i], words[i]) << "word " << i;
+    }
 }
 
 TEST(ScenePointer, RebuildingRemovesTheOldRowsAndStopsAt64) {

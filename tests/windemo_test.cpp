@@ -185,26 +185,11 @@ uint32_t text_pixel(int32_t x, int32_t y, int32_t x1, int32_t y1, const char* te
     return solid(x, y, set ? foreground : background);
 }
 
-// The pointer's colour index at (x, y) when its hot spot stands at (320, 240), or -1.
-int pointer_pixel(int32_t x, int32_t y) {
-    for (uint32_t at = 0; at < POINTER_SHAPE_WORDS;) {
-        int32_t dy = pointer_shape[at], dx = pointer_shape[at + 1], count = pointer_shape[at + 2];
-        if (y == 240 + dy && x >= 320 + dx && x < 320 + dx + count) {
-            return static_cast<int>(solid(x, y, pointer_shape[at + 3 + (x - 320 - dx)]));
-        }
-        at += 3 + static_cast<uint32_t>(count);
-    }
-    return -1;
-}
-
-// The start-up screen, from the top of the stacking order down.
+// The start-up screen under the pointer, from the top of the stacking order down.
 uint32_t expected_index(int32_t x, int32_t y) {
     static const std::array<Colour, 16> colours = {
         0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080,
         0x404040, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
-    if (int p = pointer_pixel(x, y); p >= 0) {
-        return static_cast<uint32_t>(p);
-    }
     if (contains({120, 120, 443, 379}, x, y)) {
         if (contains({122, 122, 441, 377}, x, y)) {
             int i = (y - 122) / 16;
@@ -264,14 +249,19 @@ void start_up() {
 }
 
 void expect_start_up_screen() {
-    int wrong = 0;
+    std::vector<uint8_t> expected;
     for (int32_t y = 0; y < 480; ++y) {
         for (int32_t x = 0; x < 640; ++x) {
-            uint32_t want = expected_index(x, y);
-            uint32_t got = screen_index(x, y);
-            if (got != want && ++wrong <= 10) {
-                ADD_FAILURE() << "(" << x << ", " << y << "): index " << got << ", want " << want;
-            }
+            expected.push_back(static_cast<uint8_t>(expected_index(x, y)));
+        }
+    }
+    draw_pointer(&expected, 640, {0, 0, 639, 479}, 320, 240);
+    const std::vector<uint8_t> seen = screen_indices();
+    int wrong = 0;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        if (seen[i] != expected[i] && ++wrong <= 10) {
+            ADD_FAILURE() << "(" << i % 640 << ", " << i / 640 << "): index " << int{seen[i]}
+                          << ", want " << int{expected[i]};
         }
     }
     EXPECT_EQ(wrong, 0) << "pixels wrong";
