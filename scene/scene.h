@@ -124,6 +124,7 @@ SceneNode* find_occluder(Desktop* desktop, SceneNode* node, SceneNode* after);
 void paint_fragments(Desktop* desktop, SceneNode* node, SceneNode* occluder, const Rect* rect);
 // Paints the visible part of a shown node, or of its children, within *clip if clip is given.
 void paint_clipped(Desktop* desktop, SceneNode* node, const Rect* clip);
+// paint_clipped without a clip.
 void paint_node(Desktop* desktop, SceneNode* node);
 // Paints start and every node below it in the stacking list, within *clip.
 void repaint_below(Desktop* desktop, SceneNode* start, const Rect* clip);
