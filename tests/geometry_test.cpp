@@ -13,8 +13,8 @@ bool operator==(const Rect& a, const Rect& b) {
 }
 
 std::string show(const Rect& r) {
-    return "(" + std::to_string(r.x1) + ", " + std::to_string(r.y1) + ", " +
-           std::to_string(r.x2) + ", " + std::to_string(r.y2) + ")";
+    return "(" + std::to_string(r.x1) + ", " + std::to_string(r.y1) + ", " + std::to_string(r.x2) +
+           ", " + std::to_string(r.y2) + ")";
 }
 
 struct SubtractCase {
@@ -35,21 +35,32 @@ const SubtractCase subtract_cases[] = {
     {"code 4: left, shared column", {0, 0, 9, 9}, {9, 0, 19, 9}, {{0, 0, 8, 9}}},
     {"code 5: top, left", {0, 0, 9, 9}, {4, 4, 10, 10}, {{0, 0, 9, 3}, {0, 4, 3, 9}}},
     {"code 6: bottom, left", {0, 0, 9, 9}, {4, -1, 10, 5}, {{0, 0, 3, 5}, {0, 6, 9, 9}}},
-    {"code 7: top, bottom, left", {0, 0, 9, 9}, {4, 3, 10, 5},
+    {"code 7: top, bottom, left",
+     {0, 0, 9, 9},
+     {4, 3, 10, 5},
      {{0, 0, 9, 2}, {0, 3, 3, 5}, {0, 6, 9, 9}}},
     {"code 8: right", {0, 0, 9, 9}, {-1, -1, 5, 10}, {{6, 0, 9, 9}}},
     {"code 9: top, right", {0, 0, 9, 9}, {-1, 4, 5, 10}, {{0, 0, 9, 3}, {6, 4, 9, 9}}},
-    {"code 10: covers the top-left corner", {0, 0, 9, 9}, {-5, -5, 4, 4},
+    {"code 10: covers the top-left corner",
+     {0, 0, 9, 9},
+     {-5, -5, 4, 4},
      {{5, 0, 9, 4}, {0, 5, 9, 9}}},
-    {"code 11: top, bottom, right", {0, 0, 9, 9}, {-1, 3, 5, 5},
+    {"code 11: top, bottom, right",
+     {0, 0, 9, 9},
+     {-1, 3, 5, 5},
      {{0, 0, 9, 2}, {6, 3, 9, 5}, {0, 6, 9, 9}}},
-    {"code 12: crosses top to bottom", {0, 0, 9, 9}, {3, -2, 5, 12},
-     {{0, 0, 2, 9}, {6, 0, 9, 9}}},
-    {"code 13: top, left, right", {0, 0, 9, 9}, {3, 4, 5, 10},
+    {"code 12: crosses top to bottom", {0, 0, 9, 9}, {3, -2, 5, 12}, {{0, 0, 2, 9}, {6, 0, 9, 9}}},
+    {"code 13: top, left, right",
+     {0, 0, 9, 9},
+     {3, 4, 5, 10},
      {{0, 0, 9, 3}, {0, 4, 2, 9}, {6, 4, 9, 9}}},
-    {"code 14: bottom, left, right", {0, 0, 9, 9}, {3, -1, 5, 5},
+    {"code 14: bottom, left, right",
+     {0, 0, 9, 9},
+     {3, -1, 5, 5},
      {{0, 0, 2, 5}, {6, 0, 9, 5}, {0, 6, 9, 9}}},
-    {"code 15: strictly inside", {0, 0, 9, 9}, {2, 2, 5, 5},
+    {"code 15: strictly inside",
+     {0, 0, 9, 9},
+     {2, 2, 5, 5},
      {{0, 0, 9, 1}, {0, 2, 1, 5}, {6, 2, 9, 5}, {0, 6, 9, 9}}},
     {"one column apart: disjoint", {0, 0, 9, 9}, {10, 0, 19, 9}, {{0, 0, 9, 9}}},
     {"single cell minus itself", {4, 4, 4, 4}, {4, 4, 4, 4}, {}},
@@ -63,8 +74,8 @@ TEST(RectSubtract, SideCodeTableAndEdgeCases) {
         const int n = rect_subtract(&c.a, &c.b, out);
         ASSERT_EQ(n, static_cast<int>(c.pieces.size())) << c.name;
         for (int i = 0; i < n; ++i) {
-            EXPECT_TRUE(out[i] == c.pieces[i]) << c.name << ": piece " << i << " is "
-                                              << show(out[i]);
+            EXPECT_TRUE(out[i] == c.pieces[i])
+                << c.name << ": piece " << i << " is " << show(out[i]);
         }
         for (int i = n; i < 4; ++i) {
             EXPECT_TRUE(out[i] == untouched) << c.name << ": entry " << i << " was written";
@@ -127,9 +138,8 @@ TEST(RectSubtract, RandomPairsCoverExactlyTheDifference) {
                     covering += inside(out[i], x, y);
                 }
                 const int expected = inside(a, x, y) && !inside(b, x, y);
-                ASSERT_EQ(covering, expected)
-                    << "seed " << seed << ": " << show(a) << " minus " << show(b) << " at ("
-                    << x << ", " << y << ")";
+                ASSERT_EQ(covering, expected) << "seed " << seed << ": " << show(a) << " minus "
+                                              << show(b) << " at (" << x << ", " << y << ")";
             }
         }
     }
