@@ -10,26 +10,26 @@ constexpr uint32_t PREFERS_WINDOW = HOST_PREFERS_WINDOW;
 // Exit code when the host cannot start: a bad option, script or file.
 constexpr int EXIT_HOST_FAILED = 2;
 
-static FILE* open_output(const char* program, const char* path) {
-    FILE* file = std::fopen(path, "w");
-    if (!file) {
-        std::fprintf(stderr, "%s: cannot write %s\n", program, path);
+// The output files are made once the host is open, so that a script it refuses leaves no
+// empty ones behind; a file that cannot be made is reported after the host has given the
+// terminal back.
+static int open_outputs(const HostOptions* options, const Host* host, FILE** dump, FILE** trace) {
+    const char* paths[2] = {options->dump_path, options->trace_path};
+    FILE** files[2] = {dump, trace};
+    for (int i = 0; i < 2; i++) {
+        if (paths[i] && !(*files[i] = std::fopen(paths[i], "w"))) {
+            host->close();
+            std::fprintf(stderr, "%s: cannot write %s\n", options->program, paths[i]);
+            return 0;
+        }
     }
-    return file;
+    return 1;
 }
 
 int main(int argc, char** argv) {
     HostOptions options = {};
     options.prefers_window = PREFERS_WINDOW;
     if (!host_parse_options(argc, argv, &options)) {
-        return EXIT_HOST_FAILED;
-    }
-    FILE* dump = nullptr;
-    FILE* trace = nullptr;
-    if (options.dump_path && !(dump = open_output(options.program, options.dump_path))) {
-        return EXIT_HOST_FAILED;
-    }
-    if (options.trace_path && !(trace = open_output(options.program, options.trace_path))) {
         return EXIT_HOST_FAILED;
     }
 
@@ -43,7 +43,9 @@ int main(int argc, char** argv) {
         host = &host_terminal;
         opened = host->open(&options);
     }
-    if (!opened) {
+    FILE* dump = nullptr;
+    FILE* trace = nullptr;
+    if (!opened || !open_outputs(&options, host, &dump, &trace)) {
         return EXIT_HOST_FAILED;
     }
     pc_set_poll_hook(host->poll, nullptr);

@@ -99,7 +99,7 @@ else
 fi
 
 # A bad line stops the run before the program starts: exit 2, its line number on stderr,
-# nothing traced and no screen dumped.
+# and no trace or dump file made.
 bad_lines=(
     "unknown step|key left;jump 3|2"
     "key without a name|key|1"
@@ -114,10 +114,11 @@ for entry in "${bad_lines[@]}"; do
     IFS='|' read -r name steps line <<<"$entry"
     script "$steps" >"$work/script"
     code=0
+    rm -f "$work/dump" "$work/trace"
     "$program" --script "$work/script" --dump "$work/dump" --trace "$work/trace" \
         2>"$work/stderr" || code=$?
-    if [ "$code" -ne 2 ] || ! grep -q ":$line:" "$work/stderr" || [ -s "$work/trace" ] ||
-        [ -s "$work/dump" ]; then
+    if [ "$code" -ne 2 ] || ! grep -q ":$line:" "$work/stderr" || [ -e "$work/trace" ] ||
+        [ -e "$work/dump" ]; then
         echo "FAIL bad script, $name: exit $code, stderr: $(cat "$work/stderr")"
         failures=$((failures + 1)); continue
     fi
