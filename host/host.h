@@ -1,6 +1,9 @@
-// Hosts show the software PC to a person or to a script: a host feeds the machine its keys,
-// mouse and time at the program's poll points and shows the picture. A host is a record of
-// function pointers; the launcher picks one at start-up from the host's own options.
+// Hosts show the software PC to a person or to a script. Every host is the same small
+// record: it opens, hands over the input that happened as steps, waits for input, presents
+// frames and closes. One session, shared by all of them, is the machine's poll hook: it
+// decides when a step reaches the machine, when time passes and when a frame is shown, so
+// that every host delivers input at the same points and on the same clock.
+// Screen positions are pixels of the current mode, origin top-left.
 #pragma once
 
 #include "pc/pc.h"
@@ -8,42 +11,126 @@
 #include <cstdint>
 #include <cstdio>
 
+// Exit codes of the host's own failures; a program that ran ends with its own code (0).
+constexpr int EXIT_NO_DISPLAY = 1; // the window or terminal asked for cannot be opened
+constexpr int EXIT_BAD_USE = 2;    // a bad command line, or a file that cannot be read or written
+
 enum class HostKind { Default, Terminal, Window, Script };
 
 // The command line of a host. Paths are null when not given; flags are 0 or non-zero.
 struct HostOptions {
-    const char* program; // the program's name, for messages and the window title
+    const char* program; // the program's name, for messages, titles and screenshot names
     HostKind kind;
     const char* script_path; // --script: the headless host's steps
     const char* dump_path;   // --dump: the final text screen, written at exit
     const char* trace_path;  // --trace: every bus operation
+    uint32_t scale;          // --scale: the window's whole-number scale; 0 picks the largest
+    uint32_t fullscreen;     // --fullscreen: the window starts on the whole screen
     uint32_t no_mouse;       // --no-mouse: the machine has no mouse
     uint32_t prefers_window; // the program's default: the window when a display is there
 };
 
+/*
+ * Steps are what reaches the machine: the script language's lines, and what a person does
+ * in a window or on a terminal. The session delivers at most one step at each of the
+ * program's kbhit and getch polls, so the program takes every key and mouse event in the
+ * pass it arrives. Time passes only in a wait, one timer tick per poll: the script host
+ * asks for waits, and for the hosts that run in real time the session makes a one-tick
+ * wait each time real time has passed the next tick.
+ */
+enum class StepKind { Move, Down, Up, RightDown, RightUp, Key, Wait, Screenshot, Quit };
+
+constexpr int STEP_PATH_BYTES = 512;
+
+struct HostStep {
+    StepKind kind;
+    int32_t x; // Move: the screen pixel the pointer goes to
+    int32_t y;
+    uint8_t code;               // Key: the character or, when extended, the scan code
+    uint32_t extended;          // Key: non-zero for a key that comes as 0 and its scan code
+    uint32_t milliseconds;      // Wait
+    char path[STEP_PATH_BYTES]; // Screenshot: the PNG file; empty names the next free one
+};
+
 struct Host {
     const char* name;
-    // Takes over the terminal, window or script before the program starts, after pc_reset.
-    // 0 when it cannot, having said why on stderr.
-    int (*open)(const HostOptions* options);
-    // Installed as the machine's poll hook while the program runs.
-    PollHook poll;
-    // Gives back what open took, once the program has ended. 0 when something the host
-    // was asked to do failed (a screenshot not written), having said so on stderr.
+    // Takes over the terminal, window or script once the machine is on. 0 when it cannot,
+    // having said why on stderr (the window stays quiet when the default host may fall
+    // back); *exit_code is then the exit code.
+    int (*open)(const HostOptions* options, int* exit_code);
+    // The next step that happened, taken out of the host's input; 0 when none waits. A host
+    // ends the session with a Quit step; after it the program gets Esc.
+    int (*next_step)(HostStep* step);
+    // Real-time hosts: sleeps until input comes or timeout_us have passed. Null for a host
+    // on a virtual clock, which never waits.
+    void (*wait)(uint64_t timeout_us);
+    // Shows the frame, the adapter's picture now. Null for a host that shows nothing.
+    void (*present)(const Picture* frame);
+    // Gives back what open took. 0 when something it was asked to do failed, having said
+    // so on stderr.
     int (*close)();
 };
 
-extern const Host host_terminal; // ncurses: the text screen on the terminal
-extern const Host host_window;   // SDL: the picture in a window, scaled 2x
+extern const Host host_terminal; // ncurses: the screen on this terminal
+extern const Host host_window;   // SDL: the picture in a window, scaled
 extern const Host host_script;   // headless, driven by a script, deterministic
 
-// Parses argv[1..argc-1] into options (whose prefers_window the caller has set) and names
-// the program after argv[0]. 1 on success; 0 after a message on stderr.
-int host_parse_options(int argc, char** argv, HostOptions* options);
+// Options and the launcher. Parses argv into options (whose prefers_window the caller has
+// set) and names the program after argv[0]. 1: run; 0: stop with *exit_code, after the
+// usage or the version on stdout (code 0) or a message on stderr (code EXIT_BAD_USE).
+int host_parse_options(int argc, char** argv, HostOptions* options, int* exit_code);
 
-// The host the options ask for: the script host for --script, the terminal or the window
-// when named, else the program's default (the window only when a display is there).
-const Host* host_choose(const HostOptions* options);
+// The version the programs report.
+extern const char* const HOST_VERSION;
+
+// The session: installs itself as the machine's poll hook and feeds the program from host.
+void host_session_begin(const Host* host, const HostOptions* options);
+// Takes the hook back. 0 when a step failed (a screenshot not written).
+int host_session_end();
+
+// Keys, named as the script language names them: each host maps its own keys to these
+// names, and their codes are in one table.
+// 1 and the key as a step when name is a key's name or a one-character word of a printable
+// character other than a blank; 0 otherwise.
+int host_key_step(const char* name, HostStep* step);
+// A character code as a key step: printable text, Ctrl combinations.
+HostStep host_char_step(uint8_t code);
+
+// Frames: the adapter's picture converted to RGB, in the one buffer every host shares.
+const Picture* host_frame_render();
+// What a host notes of the machine to tell whether its picture may have changed: the bus
+// writes, and the mode, since the video BIOS sets modes past the bus. 1 when the machine may
+// show something else than at the last call with mark, which it then updates.
+struct MachineMark {
+    uint64_t port_writes;
+    uint64_t video_writes;
+    uint32_t text_mode;
+};
+int host_machine_changed(MachineMark* mark);
+
+// A file a run writes (a screenshot, the dump, the trace). A regular file is written under
+// a temporary name beside its own and renamed once complete, so that a failed write leaves
+// nothing under the real name; anything else (a terminal, a pipe, /dev/full) is written
+// directly. Messages name the program and the path.
+constexpr int OUTPUT_PATH_BYTES = 4096;
+struct OutputFile {
+    FILE* file;
+    const char* path;
+    char temporary[OUTPUT_PATH_BYTES]; // empty when written directly
+};
+// 1 and the file open for writing; 0 after a message on stderr.
+int host_output_open(OutputFile* output, const char* program, const char* path);
+// Completes the file: flushes and closes it, checks that every write went through, and
+// renames it. 1 on success; 0 after a message, leaving nothing under the temporary name.
+int host_output_commit(OutputFile* output, const char* program);
+// Closes a file that is not to be kept, and removes it if it was under a temporary name.
+void host_output_discard(OutputFile* output);
+
+// Writes the picture as an 8-bit RGB PNG file. 1 on success; 0 after a message.
+int host_write_png(const Picture* picture, const char* program, const char* path);
+// The first free name "<program>-NNNN.png" in the working directory, into path; 0 when all
+// ten thousand are taken.
+int host_screenshot_name(const char* program, char path[STEP_PATH_BYTES]);
 
 // What a host shows for the character of a text cell: the character itself when it is
 // printable ASCII, else a blank.
@@ -54,17 +141,5 @@ char host_printable(uint8_t character);
 // printable one), their foreground colours and their background colours as hex digits.
 void host_dump_text(FILE* file);
 
-// What a host notes of the machine to tell whether its picture may have changed: the bus
-// writes, and the mode, since the video BIOS sets modes past the bus.
-struct MachineMark {
-    uint64_t port_writes;
-    uint64_t video_writes;
-    uint32_t text_mode;
-};
-
-// 1 when the machine may show something else than at the last call with mark, which it
-// then updates; lets a host skip the work of showing a picture that stands still.
-int host_machine_changed(MachineMark* mark);
-
-// Microseconds of a monotonic clock, for hosts that run in real time.
+// Microseconds of a monotonic clock, for the hosts that run in real time.
 uint64_t host_monotonic_us();

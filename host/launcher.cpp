@@ -5,65 +5,110 @@
 #include "dos/dos.h"
 #include "host/host.h"
 
+#include <cstdlib>
+#include <initializer_list>
+
 constexpr uint32_t PREFERS_WINDOW = HOST_PREFERS_WINDOW;
 
-// Exit code when the host cannot start: a bad option, script or file.
-constexpr int EXIT_HOST_FAILED = 2;
+static int display_named() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && x11[0]) || (wayland && wayland[0]);
+}
 
-// The output files are made once the host is open, so that a script it refuses leaves no
-// empty ones behind; a file that cannot be made is reported after the host has given the
-// terminal back.
-static int open_outputs(const HostOptions* options, const Host* host, FILE** dump, FILE** trace) {
-    const char* paths[2] = {options->dump_path, options->trace_path};
-    FILE** files[2] = {dump, trace};
-    for (int i = 0; i < 2; i++) {
-        if (paths[i] && !(*files[i] = std::fopen(paths[i], "w"))) {
-            host->close();
-            std::fprintf(stderr, "%s: cannot write %s\n", options->program, paths[i]);
-            return 0;
+// Opens the host the options ask for: the script host for --script, the terminal or the
+// window when named, else the program's default, the window when it prefers one and a
+// display is there, falling back to the terminal without a word.
+static const Host* open_host(const HostOptions* options, int* exit_code) {
+    const Host* chosen = &host_terminal;
+    switch (options->kind) {
+    case HostKind::Script:
+        chosen = &host_script;
+        break;
+    case HostKind::Window:
+        chosen = &host_window;
+        break;
+    case HostKind::Terminal:
+        break;
+    case HostKind::Default:
+        if (options->prefers_window && display_named() && host_window.open(options, exit_code)) {
+            return &host_window;
+        }
+        break;
+    }
+    return chosen->open(options, exit_code) ? chosen : nullptr;
+}
+
+// The output files of --dump and --trace, under temporary names until the end, so that a
+// run the host refuses leaves none behind.
+struct Outputs {
+    OutputFile dump;
+    OutputFile trace;
+};
+
+static void discard_outputs(Outputs* outputs) {
+    for (OutputFile* output : {&outputs->dump, &outputs->trace}) {
+        if (output->file) {
+            host_output_discard(output);
         }
     }
+}
+
+static int open_outputs(const HostOptions* options, Outputs* outputs) {
+    *outputs = {};
+    if (options->dump_path &&
+        !host_output_open(&outputs->dump, options->program, options->dump_path)) {
+        return 0;
+    }
+    if (options->trace_path &&
+        !host_output_open(&outputs->trace, options->program, options->trace_path)) {
+        discard_outputs(outputs);
+        return 0;
+    }
     return 1;
+}
+
+static int finish_outputs(const HostOptions* options, Outputs* outputs) {
+    int ok = 1;
+    if (outputs->dump.file) {
+        host_dump_text(outputs->dump.file);
+        ok &= host_output_commit(&outputs->dump, options->program);
+    }
+    if (outputs->trace.file) {
+        ok &= host_output_commit(&outputs->trace, options->program);
+    }
+    return ok;
 }
 
 int main(int argc, char** argv) {
     HostOptions options = {};
     options.prefers_window = PREFERS_WINDOW;
-    if (!host_parse_options(argc, argv, &options)) {
-        return EXIT_HOST_FAILED;
+    int exit_code = 0;
+    if (!host_parse_options(argc, argv, &options, &exit_code)) {
+        return exit_code;
     }
 
     pc_reset();
     if (options.no_mouse) {
         pc_mouse_set_present(0);
     }
-    const Host* host = host_choose(&options);
-    int opened = host->open(&options);
-    if (!opened && options.kind == HostKind::Default && host == &host_window) {
-        host = &host_terminal;
-        opened = host->open(&options);
+    Outputs outputs;
+    if (!open_outputs(&options, &outputs)) {
+        return EXIT_BAD_USE;
     }
-    FILE* dump = nullptr;
-    FILE* trace = nullptr;
-    if (!opened || !open_outputs(&options, host, &dump, &trace)) {
-        return EXIT_HOST_FAILED;
+    const Host* host = open_host(&options, &exit_code);
+    if (!host) {
+        discard_outputs(&outputs);
+        return exit_code;
     }
-    pc_set_poll_hook(host->poll, nullptr);
-    pc_trace(trace);
+    host_session_begin(host, &options);
+    pc_trace(outputs.trace.file);
 
-    int code = dos::main();
+    exit_code = dos::main();
 
     pc_trace(nullptr);
-    pc_set_poll_hook(nullptr, nullptr);
-    if (!host->close()) {
-        code = EXIT_HOST_FAILED;
-    }
-    if (dump) {
-        host_dump_text(dump);
-        std::fclose(dump);
-    }
-    if (trace) {
-        std::fclose(trace);
-    }
-    return code;
+    int ok = host_session_end();
+    ok &= host->close();
+    ok &= finish_outputs(&options, &outputs);
+    return ok ? exit_code : EXIT_BAD_USE;
 }

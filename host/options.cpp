@@ -1,26 +1,55 @@
-// The host's command line and the choice of host it makes.
+// The host's command line: its options, the usage that lists them, and their errors.
 #include "host/host.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+const char* const HOST_VERSION = "1.0";
+
+constexpr long MAX_SCALE = 16;
+
 static void usage(const char* program) {
-    std::fprintf(stderr,
-                 "usage: %s [--terminal | --window | --script FILE] [--dump FILE]\n"
-                 "          [--trace FILE] [--no-mouse]\n"
-                 "  --terminal     show the text screen on this terminal\n"
-                 "  --window       show the screen in a window\n"
-                 "  --script FILE  run headless, fed by the steps in FILE\n"
-                 "  --dump FILE    write the final text screen to FILE\n"
-                 "  --trace FILE   write every bus operation to FILE\n"
-                 "  --no-mouse     run on a machine without a mouse\n",
-                 program);
+    std::printf(
+        "usage: %s [--window | --terminal | --script FILE] [options]\n"
+        "\n"
+        "Hosts (the window when a display is there and the program prefers it, else the\n"
+        "terminal):\n"
+        "  --window         show the screen in a window\n"
+        "  --terminal       show the screen on this terminal\n"
+        "  --script FILE    run headless, fed by the steps in FILE\n"
+        "Options:\n"
+        "  --scale N        the window at N times 640x480 (default: the largest that fits)\n"
+        "  --fullscreen     start the window on the whole screen\n"
+        "  --dump FILE      write the final text screen to FILE\n"
+        "  --trace FILE     write every bus operation to FILE\n"
+        "  --no-mouse       run on a machine without a mouse\n"
+        "  -h, --help       show this and exit\n"
+        "  --version        show the version and exit\n"
+        "Host keys (never passed to the program):\n"
+        "  F11, Alt+Enter   fullscreen on and off (window)\n"
+        "  F12              write the screen to %s-NNNN.png in this directory\n"
+        "Exit codes:\n"
+        "  0  the program ran and ended\n"
+        "  1  no display for --window, or no terminal for --terminal\n"
+        "  2  a bad command line, a script that cannot be read or has a bad line, or a\n"
+        "     file that cannot be written\n"
+        "The window host runs without a display only on SDL's offscreen or dummy video\n"
+        "driver named in SDL_VIDEODRIVER, as tests do.\n",
+        program, program);
 }
 
-// Takes the value of the option at argv[*index]; 0 when it is missing.
-static int take_value(const char* program, int argc, char** argv, int* index, const char** value) {
+// Stops the parse on a bad command line: the message, and where to look.
+static int refuse(const char* program, const char* message, const char* option, int* exit_code) {
+    std::fprintf(stderr, "%s: %s%s\n", program, message, option);
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", program);
+    *exit_code = EXIT_BAD_USE;
+    return 0;
+}
+
+// Takes the value of the option at argv[*index] into *value; 0 when it is missing.
+static int take_value(int argc, char** argv, int* index, const char** value) {
     if (*index + 1 >= argc) {
-        std::fprintf(stderr, "%s: %s needs a file name\n", program, argv[*index]);
         return 0;
     }
     *index += 1;
@@ -28,70 +57,102 @@ static int take_value(const char* program, int argc, char** argv, int* index, co
     return 1;
 }
 
-static int set_kind(const char* program, HostOptions* options, HostKind kind) {
-    if (options->kind != HostKind::Default && options->kind != kind) {
-        std::fprintf(stderr, "%s: --terminal, --window and --script exclude one another\n",
-                     program);
+// The options that choose the host; --script also takes the script's path.
+struct KindOption {
+    const char* name;
+    HostKind kind;
+};
+
+static const KindOption kind_options[] = {
+    {"--window", HostKind::Window},
+    {"--terminal", HostKind::Terminal},
+    {"--script", HostKind::Script},
+};
+
+// The options that name a file a run reads or writes.
+struct PathOption {
+    const char* name;
+    const char* HostOptions::*field;
+};
+
+static const PathOption path_options[] = {
+    {"--script", &HostOptions::script_path},
+    {"--dump", &HostOptions::dump_path},
+    {"--trace", &HostOptions::trace_path},
+};
+
+static int parse_scale(const char* word, uint32_t* scale) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(word, &end, 10);
+    if (errno != 0 || end == word || *end != '\0' || value < 1 || value > MAX_SCALE) {
         return 0;
     }
-    options->kind = kind;
+    *scale = static_cast<uint32_t>(value);
     return 1;
 }
 
-int host_parse_options(int argc, char** argv, HostOptions* options) {
+// Takes the option at argv[*index], and its value after it. 1: go on; 0: stop with
+// *exit_code.
+static int parse_option(int argc, char** argv, int* index, HostOptions* options, int* exit_code) {
+    const char* program = options->program;
+    const char* option = argv[*index];
+    if (std::strcmp(option, "-h") == 0 || std::strcmp(option, "--help") == 0) {
+        usage(program);
+        *exit_code = 0;
+        return 0;
+    }
+    if (std::strcmp(option, "--version") == 0) {
+        std::printf("%s %s\n", program, HOST_VERSION);
+        *exit_code = 0;
+        return 0;
+    }
+    int known = 0;
+    for (const PathOption& path : path_options) {
+        if (std::strcmp(option, path.name) == 0) {
+            if (options->*path.field) {
+                return refuse(program, "given twice: ", option, exit_code);
+            }
+            if (!take_value(argc, argv, index, &(options->*path.field))) {
+                return refuse(program, "a file name must follow ", option, exit_code);
+            }
+            known = 1;
+        }
+    }
+    for (const KindOption& kind : kind_options) {
+        if (std::strcmp(option, kind.name) == 0) {
+            if (options->kind != HostKind::Default && options->kind != kind.kind) {
+                return refuse(program, "only one of --window, --terminal and --script: ", option,
+                              exit_code);
+            }
+            options->kind = kind.kind;
+            known = 1;
+        }
+    }
+    if (std::strcmp(option, "--scale") == 0) {
+        const char* value = nullptr;
+        if (!take_value(argc, argv, index, &value) || !parse_scale(value, &options->scale)) {
+            return refuse(program, "a whole number from 1 to 16 must follow ", option, exit_code);
+        }
+        known = 1;
+    } else if (std::strcmp(option, "--fullscreen") == 0) {
+        options->fullscreen = 1;
+        known = 1;
+    } else if (std::strcmp(option, "--no-mouse") == 0) {
+        options->no_mouse = 1;
+        known = 1;
+    }
+    return known ? 1 : refuse(program, "unknown option ", option, exit_code);
+}
+
+int host_parse_options(int argc, char** argv, HostOptions* options, int* exit_code) {
     const char* path = argc > 0 ? argv[0] : "program";
     const char* slash = std::strrchr(path, '/');
     options->program = slash ? slash + 1 : path;
-    const char* program = options->program;
     for (int i = 1; i < argc; i++) {
-        const char* option = argv[i];
-        int ok = 1;
-        if (std::strcmp(option, "--terminal") == 0) {
-            ok = set_kind(program, options, HostKind::Terminal);
-        } else if (std::strcmp(option, "--window") == 0) {
-            ok = set_kind(program, options, HostKind::Window);
-        } else if (std::strcmp(option, "--script") == 0) {
-            ok = set_kind(program, options, HostKind::Script) &&
-                 take_value(program, argc, argv, &i, &options->script_path);
-        } else if (std::strcmp(option, "--dump") == 0) {
-            ok = take_value(program, argc, argv, &i, &options->dump_path);
-        } else if (std::strcmp(option, "--trace") == 0) {
-            ok = take_value(program, argc, argv, &i, &options->trace_path);
-        } else if (std::strcmp(option, "--no-mouse") == 0) {
-            options->no_mouse = 1;
-        } else {
-            if (std::strcmp(option, "--help") != 0) {
-                std::fprintf(stderr, "%s: unknown option %s\n", program, option);
-            }
-            usage(program);
-            return 0;
-        }
-        if (!ok) {
+        if (!parse_option(argc, argv, &i, options, exit_code)) {
             return 0;
         }
     }
     return 1;
-}
-
-static int display_available() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 && x11[0]) || (wayland && wayland[0]);
-}
-
-const Host* host_choose(const HostOptions* options) {
-    switch (options->kind) {
-    case HostKind::Script:
-        return &host_script;
-    case HostKind::Terminal:
-        return &host_terminal;
-    case HostKind::Window:
-        return &host_window;
-    case HostKind::Default:
-        break;
-    }
-    if (options->prefers_window && display_available()) {
-        return &host_window;
-    }
-    return &host_terminal;
 }

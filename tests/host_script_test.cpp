@@ -22,7 +22,7 @@ struct Pass {
 class ScriptHost : public ::testing::Test {
   protected:
     void TearDown() override {
-        pc_set_poll_hook(nullptr, nullptr);
+        host_session_end();
         host_script.close();
         std::remove(path.c_str());
     }
@@ -37,14 +37,16 @@ class ScriptHost : public ::testing::Test {
         std::fputs(steps, file);
         std::fclose(file);
         pc_reset();
-        HostOptions options = {};
+        options = {};
         options.program = "test";
         options.kind = HostKind::Script;
         options.script_path = path.c_str();
-        if (!host_script.open(&options)) {
+        int exit_code = 0;
+        if (!host_script.open(&options, &exit_code)) {
+            EXPECT_EQ(exit_code, EXIT_BAD_USE);
             return 0;
         }
-        pc_set_poll_hook(host_script.poll, nullptr);
+        host_session_begin(&host_script, &options);
         return 1;
     }
 
@@ -64,6 +66,7 @@ class ScriptHost : public ::testing::Test {
     }
 
     std::string path;
+    HostOptions options;
 };
 
 std::vector<int> keys_of(const std::vector<Pass>& passes) {

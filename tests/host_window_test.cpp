@@ -16,17 +16,20 @@ class WindowHost : public ::testing::Test {
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         pc_reset();
-        HostOptions options = {};
+        options = {};
         options.program = "test";
         options.kind = HostKind::Window;
-        ASSERT_TRUE(host_window.open(&options));
-        pc_set_poll_hook(host_window.poll, nullptr);
+        int exit_code = 0;
+        ASSERT_TRUE(host_window.open(&options, &exit_code));
+        host_session_begin(&host_window, &options);
     }
 
     void TearDown() override {
-        pc_set_poll_hook(nullptr, nullptr);
+        host_session_end();
         host_window.close();
     }
+
+    HostOptions options;
 };
 
 void push_key(SDL_Keycode key) {
@@ -84,7 +87,8 @@ TEST_F(WindowHost, MouseGoesToThePictureUnderIt) {
     event.button.x = 201;
     event.button.y = 99;
     ASSERT_EQ(SDL_PushEvent(&event), 1);
-    dos::kbhit();
+    dos::kbhit(); // the pointer moves to the press
+    dos::kbhit(); // and the button goes down there
     const dos::RealModeRegisters state = int33(0x0003);
     EXPECT_EQ(state.ebx & 0xFFFF, 2u);
     EXPECT_EQ(state.ecx & 0xFFFF, 800u);

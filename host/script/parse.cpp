@@ -2,54 +2,22 @@
 // first word starts with # are skipped.
 #include "host/script/script.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
-#include <cstdio>
+#include <cinttypes>
 #include <cstdlib>
 #include <cstring>
 
-struct NamedKey {
-    const char* name;
-    uint8_t code;
-    uint32_t extended;
-};
-
-// Keys named by a word; a one-character word is that character's key.
-static const NamedKey named_keys[] = {
-    {"esc", 27, 0},
-    {"space", 32, 0},
-    {"enter", 13, 0},
-    {"tab", 9, 0},
-    {"backspace", 8, 0},
-    {"up", SCAN_UP, 1},
-    {"down", SCAN_DOWN, 1},
-    {"left", SCAN_LEFT, 1},
-    {"right", SCAN_RIGHT, 1},
-    {"home", SCAN_HOME, 1},
-    {"end", SCAN_END, 1},
-    {"pgup", SCAN_PAGE_UP, 1},
-    {"pgdn", SCAN_PAGE_DOWN, 1},
-    {"insert", SCAN_INSERT, 1},
-    {"delete", SCAN_DELETE, 1},
-    {"f1", SCAN_F1, 1},
-    {"f2", SCAN_F1 + 1, 1},
-    {"f3", SCAN_F1 + 2, 1},
-    {"f4", SCAN_F1 + 3, 1},
-    {"f5", SCAN_F1 + 4, 1},
-    {"f6", SCAN_F1 + 5, 1},
-    {"f7", SCAN_F1 + 6, 1},
-    {"f8", SCAN_F1 + 7, 1},
-    {"f9", SCAN_F1 + 8, 1},
-    {"f10", SCAN_F1 + 9, 1},
-};
-
 constexpr int MAX_WORDS = 4;
+constexpr size_t LINE_BYTES = 512;
 
 // Splits line in place into at most MAX_WORDS words; returns the count, or MAX_WORDS + 1
 // when there are more.
 static int split(char* line, char* words[MAX_WORDS]) {
     int count = 0;
     char* rest = line;
-    while (char* word = std::strtok(rest, " \t\r\n")) {
+    while (char* word = std::strtok(rest, " \t\r")) {
         rest = nullptr;
         if (count == MAX_WORDS) {
             return MAX_WORDS + 1;
@@ -70,22 +38,6 @@ static int parse_integer(const char* word, long low, long high, long* value) {
     return 1;
 }
 
-static int parse_key(const char* word, ScriptStep* step) {
-    for (const NamedKey& key : named_keys) {
-        if (std::strcmp(word, key.name) == 0) {
-            step->code = key.code;
-            step->extended = key.extended;
-            return 1;
-        }
-    }
-    if (std::strlen(word) == 1 && word[0] > 32 && word[0] < 127) {
-        step->code = static_cast<uint8_t>(word[0]);
-        step->extended = 0;
-        return 1;
-    }
-    return 0;
-}
-
 struct PlainStep {
     const char* name;
     StepKind kind;
@@ -99,7 +51,7 @@ static const PlainStep plain_steps[] = {
 };
 
 // One step from its words; 0 when they make none.
-static int parse_step(char* words[], int count, ScriptStep* step) {
+static int parse_step(char* words[], int count, HostStep* step) {
     const char* verb = words[0];
     long value = 0;
     for (const PlainStep& plain : plain_steps) {
@@ -120,8 +72,7 @@ static int parse_step(char* words[], int count, ScriptStep* step) {
         return 1;
     }
     if (std::strcmp(verb, "key") == 0 && count == 2) {
-        step->kind = StepKind::Key;
-        return parse_key(words[1], step);
+        return host_key_step(words[1], step);
     }
     if (std::strcmp(verb, "wait") == 0 && count == 2) {
         step->kind = StepKind::Wait;
@@ -133,45 +84,90 @@ static int parse_step(char* words[], int count, ScriptStep* step) {
     }
     if (std::strcmp(verb, "screenshot") == 0 && count == 2) {
         step->kind = StepKind::Screenshot;
-        step->path = words[1];
+        std::snprintf(step->path, sizeof step->path, "%s", words[1]);
         return 1;
     }
     return 0;
 }
 
-int script_load(const char* path, std::vector<ScriptStep>* steps) {
-    FILE* file = std::fopen(path, "r");
-    if (!file) {
-        std::fprintf(stderr, "%s: cannot read the script\n", path);
+int script_parse_line(char* line, HostStep* step) {
+    *step = {};
+    char* words[MAX_WORDS];
+    const int count = split(line, words);
+    if (count == 0 || words[0][0] == '#') {
         return 0;
     }
-    char line[512];
-    int line_number = 0;
-    int ok = 1;
-    while (std::fgets(line, sizeof line, file)) {
-        line_number++;
-        const size_t length = std::strlen(line);
-        if (length == sizeof line - 1 && line[length - 1] != '\n' && !std::feof(file)) {
-            std::fprintf(stderr, "%s:%d: line too long\n", path, line_number);
-            ok = 0;
-            break;
-        }
-        char shown[sizeof line];
-        std::memcpy(shown, line, length + 1);
-        shown[std::strcspn(shown, "\r\n")] = '\0';
-        char* words[MAX_WORDS];
-        const int count = split(line, words);
-        if (count == 0 || words[0][0] == '#') {
-            continue;
-        }
-        ScriptStep step = {};
-        if (count > MAX_WORDS || !parse_step(words, count, &step)) {
-            std::fprintf(stderr, "%s:%d: not a step: %s\n", path, line_number, shown);
-            ok = 0;
-            break;
-        }
-        steps->push_back(step);
+    return count <= MAX_WORDS && parse_step(words, count, step) ? 1 : -1;
+}
+
+int script_open(ScriptReader* reader, const char* path) {
+    *reader = {};
+    reader->path = path;
+    reader->file = std::fopen(path, "r");
+    struct stat status;
+    if (!reader->file || fstat(fileno(reader->file), &status) != 0 || S_ISDIR(status.st_mode)) {
+        std::fprintf(stderr, "%s: cannot read the script: %s\n", path,
+                     reader->file ? "it is a directory" : std::strerror(errno));
+        script_close(reader);
+        return 0;
     }
-    std::fclose(file);
-    return ok;
+    return 1;
+}
+
+static int refuse(const ScriptReader* reader, const char* why) {
+    std::fprintf(stderr, "%s:%" PRIu64 ": %s\n", reader->path, reader->line_number, why);
+    return -1;
+}
+
+// Reads the next line into line, without its line end. 1: a line; 0: the end of the file;
+// -1 after a message.
+static int read_line(ScriptReader* reader, char line[LINE_BYTES]) {
+    size_t length = 0;
+    int c = std::getc(reader->file);
+    if (c == EOF) {
+        return std::ferror(reader->file) ? refuse(reader, "read error") : 0;
+    }
+    reader->line_number++;
+    for (; c != EOF && c != '\n'; c = std::getc(reader->file)) {
+        if (c == '\0') {
+            return refuse(reader, "a NUL byte is not text");
+        }
+        if (length == LINE_BYTES - 1) {
+            return refuse(reader, "line too long");
+        }
+        line[length++] = static_cast<char>(c);
+    }
+    if (c == EOF && std::ferror(reader->file)) {
+        return refuse(reader, "read error");
+    }
+    line[length] = '\0';
+    return 1;
+}
+
+int script_next(ScriptReader* reader, HostStep* step) {
+    char line[LINE_BYTES];
+    while (int read = read_line(reader, line)) {
+        if (read < 0) {
+            return -1;
+        }
+        char shown[LINE_BYTES];
+        std::memcpy(shown, line, std::strlen(line) + 1);
+        const int parsed = script_parse_line(line, step);
+        if (parsed < 0) {
+            std::fprintf(stderr, "%s:%" PRIu64 ": not a step: %s\n", reader->path,
+                         reader->line_number, shown);
+            return -1;
+        }
+        if (parsed > 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void script_close(ScriptReader* reader) {
+    if (reader->file) {
+        std::fclose(reader->file);
+    }
+    *reader = {};
 }

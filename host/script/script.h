@@ -1,28 +1,25 @@
-// Inside the headless host: the steps of a script, read from its file, and the PNG writer
-// of its screenshots.
+// Inside the headless host: the script's steps, read from its file one line at a time as
+// they run, so that a script of any length takes the same memory.
 #pragma once
 
-#include "pc/pc.h"
+#include "host/host.h"
 
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <cstdio>
 
-enum class StepKind { Move, Down, Up, RightDown, RightUp, Key, Wait, Screenshot };
-
-struct ScriptStep {
-    StepKind kind;
-    int32_t x; // Move: the screen pixel the pointer goes to
-    int32_t y;
-    uint8_t code;          // Key: the character or, when extended, the scan code
-    uint32_t extended;     // Key: non-zero for a key that comes as 0 and its scan code
-    uint32_t milliseconds; // Wait
-    std::string path;      // Screenshot
+struct ScriptReader {
+    FILE* file;
+    const char* path;
+    uint64_t line_number;
 };
 
-// Reads the script at path into steps, one per line that is not blank or a # comment.
-// 1 on success; 0 after naming the file and the first bad line on stderr.
-int script_load(const char* path, std::vector<ScriptStep>* steps);
+// Opens the script at path. 1 on success; 0 after a message on stderr.
+int script_open(ScriptReader* reader, const char* path);
+// The next step of the script. 1: a step; 0: the script is over; -1: a bad line, a NUL
+// byte, an overlong line or a read error, after naming the file and the line on stderr.
+int script_next(ScriptReader* reader, HostStep* step);
+void script_close(ScriptReader* reader);
 
-// Writes the picture as an 8-bit RGB PNG file. 1 on success; 0 after a message on stderr.
-int script_write_png(const Picture* picture, const char* path);
+// One line of a script, without its line end, as a step. 1: a step; 0: a blank or comment
+// line; -1: not a step. The line is split in place.
+int script_parse_line(char* line, HostStep* step);

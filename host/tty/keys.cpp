@@ -4,16 +4,38 @@
 
 #include <curses.h>
 
-struct ExtendedKey {
+// The terminal's keys that are no character, by the names of the keyboard's keys.
+struct NamedCursesKey {
     int curses_key;
-    uint8_t scan_code;
+    const char* name;
 };
 
-static const ExtendedKey extended_keys[] = {
-    {KEY_UP, SCAN_UP},         {KEY_DOWN, SCAN_DOWN},       {KEY_LEFT, SCAN_LEFT},
-    {KEY_RIGHT, SCAN_RIGHT},   {KEY_HOME, SCAN_HOME},       {KEY_END, SCAN_END},
-    {KEY_PPAGE, SCAN_PAGE_UP}, {KEY_NPAGE, SCAN_PAGE_DOWN}, {KEY_IC, SCAN_INSERT},
-    {KEY_DC, SCAN_DELETE},     {KEY_FIND, SCAN_HOME},       {KEY_SELECT, SCAN_END},
+static const NamedCursesKey named_curses_keys[] = {
+    {KEY_UP, "up"},
+    {KEY_DOWN, "down"},
+    {KEY_LEFT, "left"},
+    {KEY_RIGHT, "right"},
+    {KEY_HOME, "home"},
+    {KEY_END, "end"},
+    {KEY_PPAGE, "pgup"},
+    {KEY_NPAGE, "pgdn"},
+    {KEY_IC, "insert"},
+    {KEY_DC, "delete"},
+    {KEY_FIND, "home"},
+    {KEY_SELECT, "end"},
+    {KEY_BACKSPACE, "backspace"},
+    {127, "backspace"},
+    {KEY_ENTER, "enter"},
+    {KEY_F(1), "f1"},
+    {KEY_F(2), "f2"},
+    {KEY_F(3), "f3"},
+    {KEY_F(4), "f4"},
+    {KEY_F(5), "f5"},
+    {KEY_F(6), "f6"},
+    {KEY_F(7), "f7"},
+    {KEY_F(8), "f8"},
+    {KEY_F(9), "f9"},
+    {KEY_F(10), "f10"},
 };
 
 // The scan codes that Alt and a character key give, by the key's row on the keyboard:
@@ -30,56 +52,42 @@ static const AltRow alt_rows[] = {
     {"1234567890-=", 120},
 };
 
-constexpr int FUNCTION_KEYS = 10;
-constexpr uint8_t BACKSPACE = 8;
-constexpr uint8_t ENTER = 13;
-
-int tty_key(int key) {
-    if (key == KEY_RESIZE) {
+int tty_key_step(int key, HostStep* step) {
+    if (key == KEY_F(12)) {
+        *step = {};
+        step->kind = StepKind::Screenshot;
         return 1;
     }
     if (key > 0 && key < 127) {
-        pc_key_press(static_cast<uint8_t>(key));
-        return 0;
+        *step = host_char_step(static_cast<uint8_t>(key));
+        return 1;
     }
-    if (key == 127 || key == KEY_BACKSPACE) {
-        pc_key_press(BACKSPACE);
-        return 0;
-    }
-    if (key == KEY_ENTER) {
-        pc_key_press(ENTER);
-        return 0;
-    }
-    for (int n = 1; n <= FUNCTION_KEYS; n++) {
-        if (key == KEY_F(n)) {
-            pc_key_press_extended(static_cast<uint8_t>(SCAN_F1 + n - 1));
-            return 0;
-        }
-    }
-    for (const ExtendedKey& extended : extended_keys) {
-        if (key == extended.curses_key) {
-            pc_key_press_extended(extended.scan_code);
-            return 0;
+    for (const NamedCursesKey& named : named_curses_keys) {
+        if (key == named.curses_key) {
+            return host_key_step(named.name, step);
         }
     }
     return 0;
 }
 
-int tty_alt_key(int key) {
+int tty_alt_key_step(int key, HostStep* step) {
     if (key < 32 || key == KEY_RESIZE) {
-        return 0;
+        return -1;
     }
     if (key >= 127) {
-        return 1; // Alt with Backspace, a cursor or a function key: nothing the BIOS keeps
+        return 0; // Alt with Backspace, a cursor or a function key: nothing the BIOS keeps
     }
     const int lower = key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key;
     for (const AltRow& row : alt_rows) {
         for (int i = 0; row.keys[i]; i++) {
             if (row.keys[i] == lower) {
-                pc_key_press_extended(static_cast<uint8_t>(row.first_scan_code + i));
+                *step = {};
+                step->kind = StepKind::Key;
+                step->code = static_cast<uint8_t>(row.first_scan_code + i);
+                step->extended = 1;
                 return 1;
             }
         }
     }
-    return 1;
+    return 0;
 }

@@ -39,7 +39,6 @@ struct TtyScreen {
 };
 
 static TtyScreen screen;
-static Picture picture;
 
 static short curses_colour(int text_colour) {
     const short base = curses_colours[text_colour & 7];
@@ -143,7 +142,7 @@ static int nearest_text_colour(const uint32_t sum[3], uint32_t count) {
 }
 
 // The mean colour of the pixels of cell (column, row) of the picture's grid.
-static int cell_colour(int column, int row) {
+static int cell_colour(const Picture& picture, int column, int row) {
     const int x1 = column * picture.width / PICTURE_COLUMNS;
     const int x2 = (column + 1) * picture.width / PICTURE_COLUMNS;
     const int y1 = row * picture.height / PICTURE_ROWS;
@@ -161,13 +160,12 @@ static int cell_colour(int column, int row) {
     return count ? nearest_text_colour(sum, count) : 0;
 }
 
-static void draw_picture() {
-    pc_render(&picture);
+static void draw_picture(const Picture& picture) {
     const int rows = LINES < PICTURE_ROWS ? LINES : PICTURE_ROWS;
     const int columns = COLS < PICTURE_COLUMNS ? COLS : PICTURE_COLUMNS;
     for (int row = 0; row < rows; row++) {
         for (int column = 0; column < columns; column++) {
-            const int colour = cell_colour(column, row);
+            const int colour = cell_colour(picture, column, row);
             chtype look = ' ';
             if (screen.solid) {
                 look |= COLOR_PAIR(solid_pair_number(colour));
@@ -181,7 +179,7 @@ static void draw_picture() {
     }
 }
 
-void tty_draw(int full) {
+void tty_draw(const Picture* frame, int full) {
     screen.text_mode = pc_in_text_mode() != 0;
     read_screen(screen.cells);
     if (full) {
@@ -189,7 +187,7 @@ void tty_draw(int full) {
     }
     erase();
     if (!screen.text_mode) {
-        draw_picture();
+        draw_picture(*frame);
         refresh();
         return;
     }

@@ -1,5 +1,5 @@
-// The terminal host: the machine's text screen on the terminal through curses, its keys to
-// the keyboard, real time to the clock.
+// The terminal host: the machine's screen on the terminal through curses, its keys as
+// steps.
 #include "host/host.h"
 #include "host/tty/tty.h"
 
@@ -14,12 +14,7 @@
 // Long enough for the bytes of a cursor key to arrive together, short enough that Esc on
 // its own acts at once.
 constexpr int ESC_DELAY_MS = 25;
-// How long the kbhit poll sleeps in wait for a key when none is waiting, so that a
-// program polling without pause does not keep a processor busy.
-constexpr int IDLE_WAIT_MS = 5;
 constexpr int ESC = 27;
-// Fastest rate of redraws while keys keep coming.
-constexpr uint64_t FRAME_US = 16667;
 
 static const int restoring_signals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int SIGNAL_COUNT = sizeof restoring_signals / sizeof restoring_signals[0];
@@ -33,10 +28,6 @@ struct Terminal {
     char reset[256];
     size_t reset_length;
     uint32_t alternate_screen; // the view vanishes with the terminal's alternate screen
-    uint64_t last_poll_us;
-    uint64_t last_draw_us;
-    MachineMark mark; // the machine as the last look at it found it
-    uint32_t dirty;   // the bus has been written since the last draw
 };
 
 static Terminal terminal;
@@ -80,8 +71,9 @@ static void release_signals() {
     }
 }
 
-static int terminal_open(const HostOptions* options) {
+static int terminal_open(const HostOptions* options, int* exit_code) {
     terminal = {};
+    *exit_code = EXIT_NO_DISPLAY;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fprintf(stderr, "%s: the terminal host needs a terminal (or use --script)\n",
                      options->program);
@@ -116,67 +108,51 @@ static int terminal_open(const HostOptions* options) {
     terminal.alternate_screen = alternate && alternate != reinterpret_cast<char*>(-1);
     tty_colours_init();
     catch_signals();
-    terminal.last_poll_us = host_monotonic_us();
-    host_machine_changed(&terminal.mark);
-    tty_draw(1);
-    terminal.last_draw_us = terminal.last_poll_us;
     return 1;
 }
 
-// Hands one key from the terminal to the keyboard; 1 when it was the size changing. An Esc
-// with a character right behind it is how a terminal sends Alt and that character.
-static int hand_over(int key) {
-    if (key == ESC) {
-        const int next = getch();
-        if (next != ERR) {
-            if (tty_alt_key(next)) {
-                return 0;
+// The next key of the terminal as a step; 0 when no key waits. An Esc with a character
+// right behind it is how a terminal sends Alt and that character. Keys typed ahead or
+// pasted wait in the terminal's own input, which holds far more than the 15 keystrokes of
+// the BIOS buffer, so none are lost.
+static int terminal_next_step(HostStep* step) {
+    for (int key = getch(); key != ERR; key = getch()) {
+        if (key == KEY_RESIZE) {
+            tty_draw(host_frame_render(), 1);
+            continue;
+        }
+        if (key == ESC) {
+            const int next = getch();
+            if (next != ERR) {
+                const int alt = tty_alt_key_step(next, step);
+                if (alt > 0) {
+                    return 1;
+                }
+                if (alt == 0) {
+                    continue;
+                }
+                ungetch(next);
             }
-            ungetch(next);
+        }
+        if (tty_key_step(key, step)) {
+            return 1;
         }
     }
-    return tty_key(key);
+    return 0;
 }
 
-// Hands the terminal's next key to the keyboard once the program has taken the last one;
-// 1 when the size changed. Keys typed ahead or pasted wait in the terminal's own input,
-// which holds far more than the 15 keystrokes of the BIOS buffer, so none are lost.
-static int take_keys() {
-    int resized = 0;
-    while (pc_keys_waiting() == 0) {
-        const int key = getch();
-        if (key == ERR) {
-            break;
-        }
-        resized |= hand_over(key);
+static void terminal_wait(uint64_t timeout_us) {
+    timeout(static_cast<int>((timeout_us + 999) / 1000));
+    const int key = getch();
+    timeout(0);
+    if (key != ERR) {
+        ungetch(key);
     }
-    return resized;
 }
 
-static void terminal_poll(void*, PollPoint point) {
-    const uint64_t now = host_monotonic_us();
-    pc_advance_time_us(now - terminal.last_poll_us);
-    terminal.last_poll_us = now;
-    if (point == PollPoint::Clock) {
-        return;
-    }
-    int resized = take_keys();
-    const int idle = pc_keys_waiting() == 0;
-    terminal.dirty |= host_machine_changed(&terminal.mark);
-    if (resized || (terminal.dirty && (idle || now - terminal.last_draw_us >= FRAME_US))) {
-        if (resized || tty_screen_changed()) {
-            tty_draw(resized);
-        }
-        terminal.dirty = 0;
-        terminal.last_draw_us = now;
-    }
-    if (idle) {
-        timeout(IDLE_WAIT_MS);
-        const int key = getch();
-        timeout(0);
-        if (key != ERR && (hand_over(key) | take_keys())) {
-            tty_draw(1);
-        }
+static void terminal_present(const Picture* frame) {
+    if (tty_screen_changed()) {
+        tty_draw(frame, 0);
     }
 }
 
@@ -192,4 +168,5 @@ static int terminal_close() {
     return 1;
 }
 
-const Host host_terminal = {"terminal", terminal_open, terminal_poll, terminal_close};
+const Host host_terminal = {"terminal",    terminal_open,    terminal_next_step,
+                            terminal_wait, terminal_present, terminal_close};

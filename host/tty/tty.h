@@ -1,27 +1,26 @@
 // Inside the terminal host: the keys of the terminal and the picture of the text screen.
 #pragma once
 
-#include "pc/pc.h"
+#include "host/host.h"
 
 #include <cstdint>
 
-// Hands one key as curses reports it to the machine's keyboard; keys the PC keyboard has no
-// code for are dropped. 1 when the terminal's size changed instead.
-int tty_key(int key);
+// One key as curses reports it, as a step; 0 for a key the PC keyboard has no code for.
+int tty_key_step(int key, HostStep* step);
 
-// Hands Alt and a key, which the terminal sends as Esc and the key at once, to the keyboard
-// as 0 and the scan code the PC keyboard gives for them. 1 when key was taken with Alt:
-// handed over so, or dropped if Alt with it gives nothing; 0 for a control character or a
-// resize, before which the Esc stands on its own.
-int tty_alt_key(int key);
+// Alt and a key, which the terminal sends as Esc and the key at once, as a step of 0 and
+// the scan code the PC keyboard gives for them. 1: the step; 0: Alt with this key gives
+// nothing the BIOS keeps; -1: key is a control character or a resize, before which the Esc
+// stands on its own.
+int tty_alt_key_step(int key, HostStep* step);
 
 // Chooses the colour pairs once colour is started: the 16 text colours where the terminal
 // has them, else eight with bold for the bright half.
 void tty_colours_init();
 
-// Draws the text screen of the machine into the curses screen, as much of it as fits, and
-// shows it. full: repaint every cell of the terminal, as after a resize.
-void tty_draw(int full);
+// Draws the frame, or in text mode the text screen, into the curses screen, as much of it
+// as fits, and shows it. full: repaint every cell of the terminal, as after a resize.
+void tty_draw(const Picture* frame, int full);
 
 // 1 when the text screen differs from what tty_draw last showed.
 int tty_screen_changed();

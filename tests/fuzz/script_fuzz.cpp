@@ -1,5 +1,5 @@
-// The headless host's script reader on any bytes: it either refuses the file or returns
-// steps whose values lie in the ranges the host delivers.
+// The headless host's script reader on any bytes: it reads steps until the end or a bad
+// line, and every step it gives holds values the host can deliver.
 #include "host/script/script.h"
 #include "tests/fuzz/fuzz_input.h"
 
@@ -8,8 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
-#include <vector>
 
 static void check(bool condition) {
     if (!condition) {
@@ -22,12 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(fd >= 0);
     check(write(fd, data, size) == static_cast<ssize_t>(size));
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    std::vector<ScriptStep> steps;
-    if (script_load(path.c_str(), &steps) == 1) {
-        for (const ScriptStep& step : steps) {
-            check(step.kind != StepKind::Screenshot || !step.path.empty());
-        }
+    ScriptReader reader;
+    check(script_open(&reader, path.c_str()) == 1);
+    HostStep step;
+    int read = 0;
+    while ((read = script_next(&reader, &step)) > 0) {
+        check(step.kind != StepKind::Quit);
+        check(step.kind != StepKind::Screenshot || std::strlen(step.path) > 0);
+        check(step.kind != StepKind::Wait || step.milliseconds <= 86400000u);
     }
+    script_close(&reader);
     close(fd);
     return 0;
 }

@@ -1,5 +1,13 @@
-// Whether the machine's picture may have changed since a host last looked.
+// The frame every host shows: the adapter's picture in RGB, in one buffer for all of them,
+// and the mark that tells whether it may have changed.
 #include "host/host.h"
+
+static Picture frame;
+
+const Picture* host_frame_render() {
+    pc_render(&frame);
+    return &frame;
+}
 
 int host_machine_changed(MachineMark* mark) {
     const BusCounters counters = pc_counters();

@@ -1,0 +1,64 @@
+// The keys of the PC keyboard that have names: the one table the script language, the
+// window and the terminal share.
+#include "host/host.h"
+
+#include <cstring>
+
+struct HostKey {
+    const char* name;
+    uint8_t code;      // the character, or the scan code of an extended key
+    uint32_t extended; // non-zero: the key comes as 0 and then its scan code
+};
+
+static const HostKey named_keys[] = {
+    {"esc", 27, 0},
+    {"space", 32, 0},
+    {"enter", 13, 0},
+    {"tab", 9, 0},
+    {"backspace", 8, 0},
+    {"up", SCAN_UP, 1},
+    {"down", SCAN_DOWN, 1},
+    {"left", SCAN_LEFT, 1},
+    {"right", SCAN_RIGHT, 1},
+    {"home", SCAN_HOME, 1},
+    {"end", SCAN_END, 1},
+    {"pgup", SCAN_PAGE_UP, 1},
+    {"pgdn", SCAN_PAGE_DOWN, 1},
+    {"insert", SCAN_INSERT, 1},
+    {"delete", SCAN_DELETE, 1},
+    {"f1", SCAN_F1, 1},
+    {"f2", SCAN_F1 + 1, 1},
+    {"f3", SCAN_F1 + 2, 1},
+    {"f4", SCAN_F1 + 3, 1},
+    {"f5", SCAN_F1 + 4, 1},
+    {"f6", SCAN_F1 + 5, 1},
+    {"f7", SCAN_F1 + 6, 1},
+    {"f8", SCAN_F1 + 7, 1},
+    {"f9", SCAN_F1 + 8, 1},
+    {"f10", SCAN_F1 + 9, 1},
+};
+
+int host_key_step(const char* name, HostStep* step) {
+    *step = {};
+    step->kind = StepKind::Key;
+    for (const HostKey& key : named_keys) {
+        if (std::strcmp(name, key.name) == 0) {
+            step->code = key.code;
+            step->extended = key.extended;
+            return 1;
+        }
+    }
+    const unsigned char first = static_cast<unsigned char>(name[0]);
+    if (first > 32 && first < 127 && name[1] == '\0') {
+        step->code = first;
+        return 1;
+    }
+    return 0;
+}
+
+HostStep host_char_step(uint8_t code) {
+    HostStep step = {};
+    step.kind = StepKind::Key;
+    step.code = code;
+    return step;
+}

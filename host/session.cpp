@@ -1,0 +1,236 @@
+// The session between a host and the machine: the poll hook of every host. It delivers the
+// host's steps, lets time pass, paces the frames and ends the program with Esc.
+#include "host/host.h"
+
+/*
+ * The order of delivery. The program polls at its kbhit once per pass of its loop, and
+ * each such poll delivers at most one step, so the program takes every key and every mouse
+ * event in the pass it arrives, before the next one comes. A program waiting in getch is
+ * fed the same way, a step per poll. Once the host has quit, the session answers with Esc
+ * whenever the keyboard is empty.
+ *
+ * Time passes only in a wait, a step that lasts several polls: each of them takes the
+ * clock to the start of the next timer tick (the last one only to the end of the wait), and
+ * nothing else is delivered until it is over. So the program's clock moves by one tick from
+ * one pass to the next, never by two. The program counts ticks from its first call of
+ * clock, which polls first: that poll gives the origin the ticks are counted from here, and
+ * the first microsecond of each tick is rounded up so that the count there is exact.
+ *
+ * A script asks for its waits. For a host in real time the session makes them: whenever
+ * real time has passed the start of the next tick, the next poll is a wait to exactly that
+ * start, before any step. A session in real time is thus a script whose waits are written
+ * as it goes, and is delivered by the same rules.
+ */
+
+constexpr uint64_t MICROSECONDS_PER_SECOND = 1000000;
+// Fastest rate of new frames. While the bus is quiet the picture is still looked at now
+// and then, since the video BIOS changes modes and colours past the bus.
+constexpr uint64_t FRAME_US = 16667;
+constexpr uint64_t REFRESH_US = 500000;
+constexpr uint8_t ESC = 27;
+constexpr uint32_t LEFT_BUTTON = 1;
+constexpr uint32_t RIGHT_BUTTON = 2;
+
+struct Session {
+    const Host* host;
+    const HostOptions* options;
+    uint32_t real_time;
+    uint64_t real_origin_us; // the monotonic time at which the machine's time was 0
+    uint64_t wait_end_us;    // machine time at which the running wait is over
+    uint32_t waiting;
+    uint32_t clock_started;
+    uint64_t clock_origin_us;
+    uint32_t buttons;
+    uint32_t quitting;
+    uint32_t failed; // a screenshot could not be written
+    MachineMark mark;
+    uint32_t dirty; // the machine may show something the last frame did not
+    uint64_t last_frame_us;
+};
+
+static Session session;
+
+// The first whole microsecond of tick number tick, counted from the origin.
+static uint64_t tick_start_us(uint64_t tick) {
+    return (tick * TIMER_DIVISOR * MICROSECONDS_PER_SECOND + TIMER_INPUT_HZ - 1) / TIMER_INPUT_HZ;
+}
+
+// The machine time at which the tick after the current one starts.
+static uint64_t next_tick_us() {
+    const uint64_t since_origin = pc_time_us() - session.clock_origin_us;
+    const uint64_t tick = since_origin * TIMER_INPUT_HZ / (TIMER_DIVISOR * MICROSECONDS_PER_SECOND);
+    return session.clock_origin_us + tick_start_us(tick + 1);
+}
+
+static void let_one_tick_pass() {
+    uint64_t until = next_tick_us();
+    if (until >= session.wait_end_us) {
+        until = session.wait_end_us;
+        session.waiting = 0;
+    }
+    pc_advance_time_us(until - pc_time_us());
+}
+
+static void begin_wait(uint64_t end_us) {
+    session.wait_end_us = end_us;
+    session.waiting = 1;
+    let_one_tick_pass();
+}
+
+// A program that is to end gets Esc, once at a time, whenever it has taken its keys.
+static void press_esc_when_empty() {
+    if (pc_keys_waiting() == 0) {
+        pc_key_press(ESC);
+    }
+}
+
+static void set_buttons(uint32_t buttons) {
+    session.buttons = buttons;
+    pc_mouse_buttons(buttons);
+}
+
+static void screenshot(const HostStep* step) {
+    char named[STEP_PATH_BYTES];
+    const char* path = step->path;
+    if (!path[0]) {
+        if (!host_screenshot_name(session.options->program, named)) {
+            std::fprintf(stderr, "%s: no free screenshot name\n", session.options->program);
+            session.failed = 1;
+            return;
+        }
+        path = named;
+    }
+    if (!host_write_png(host_frame_render(), session.options->program, path)) {
+        session.failed = 1;
+    } else if (!step->path[0]) {
+        std::fprintf(stderr, "%s: wrote %s\n", session.options->program, path);
+    }
+}
+
+static void deliver(const HostStep* step) {
+    switch (step->kind) {
+    case StepKind::Move:
+        pc_mouse_move_to(step->x, step->y);
+        break;
+    case StepKind::Down:
+        set_buttons(session.buttons | LEFT_BUTTON);
+        break;
+    case StepKind::Up:
+        set_buttons(session.buttons & ~LEFT_BUTTON);
+        break;
+    case StepKind::RightDown:
+        set_buttons(session.buttons | RIGHT_BUTTON);
+        break;
+    case StepKind::RightUp:
+        set_buttons(session.buttons & ~RIGHT_BUTTON);
+        break;
+    case StepKind::Key:
+        if (step->extended) {
+            pc_key_press_extended(step->code);
+        } else {
+            pc_key_press(step->code);
+        }
+        break;
+    case StepKind::Wait:
+        if (step->milliseconds > 0) {
+            begin_wait(pc_time_us() + uint64_t{step->milliseconds} * 1000);
+        }
+        break;
+    case StepKind::Screenshot:
+        screenshot(step);
+        break;
+    case StepKind::Quit:
+        session.quitting = 1;
+        press_esc_when_empty();
+        break;
+    }
+}
+
+// The machine time that real time has reached.
+static uint64_t real_machine_us(uint64_t now_us) {
+    return now_us - session.real_origin_us;
+}
+
+// A new frame when the machine may have changed and the last is old enough, or when the
+// last is so old that the picture is looked at anyway.
+static void pace_frames(uint64_t now_us) {
+    session.dirty |= host_machine_changed(&session.mark);
+    const uint64_t since_frame = now_us - session.last_frame_us;
+    if ((session.dirty && since_frame >= FRAME_US) || since_frame >= REFRESH_US) {
+        session.host->present(host_frame_render());
+        session.dirty = 0;
+        session.last_frame_us = now_us;
+    }
+}
+
+// Nothing to deliver and no tick due: sleep until input comes, the next tick starts or a
+// changed picture may be shown.
+static void idle(uint64_t now_us) {
+    uint64_t timeout_us = next_tick_us() - real_machine_us(now_us);
+    if (session.host->present) {
+        const uint64_t frame_due_us =
+            session.last_frame_us + (session.dirty ? FRAME_US : REFRESH_US) - now_us;
+        if (frame_due_us < timeout_us) {
+            timeout_us = frame_due_us;
+        }
+    }
+    session.host->wait(timeout_us);
+}
+
+static void session_poll(void*, PollPoint point) {
+    if (point == PollPoint::Clock) {
+        if (!session.clock_started) {
+            session.clock_started = 1;
+            session.clock_origin_us = pc_time_us();
+        }
+        return;
+    }
+    const uint64_t now_us = session.real_time ? host_monotonic_us() : 0;
+    if (session.real_time && session.host->present) {
+        pace_frames(now_us);
+    }
+    if (session.waiting) {
+        let_one_tick_pass();
+        return;
+    }
+    if (session.real_time && real_machine_us(now_us) >= next_tick_us()) {
+        begin_wait(next_tick_us());
+        return;
+    }
+    HostStep step;
+    if (!session.quitting && session.host->next_step(&step)) {
+        deliver(&step);
+        return;
+    }
+    if (session.quitting) {
+        press_esc_when_empty();
+        return;
+    }
+    if (session.real_time) {
+        idle(now_us);
+    }
+}
+
+void host_session_begin(const Host* host, const HostOptions* options) {
+    session = {};
+    session.host = host;
+    session.options = options;
+    session.real_time = host->wait != nullptr;
+    if (session.real_time) {
+        const uint64_t now_us = host_monotonic_us();
+        session.real_origin_us = now_us - pc_time_us();
+        if (host->present) {
+            host_machine_changed(&session.mark);
+            host->present(host_frame_render());
+            session.last_frame_us = now_us;
+        }
+    }
+    pc_set_poll_hook(session_poll, nullptr);
+}
+
+int host_session_end() {
+    pc_set_poll_hook(nullptr, nullptr);
+    const int ok = !session.failed;
+    session = {};
+    return ok;
+}
