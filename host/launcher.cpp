@@ -5,6 +5,7 @@
 #include "dos/dos.h"
 #include "host/host.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -88,6 +89,9 @@ int main(int argc, char** argv) {
         return exit_code;
     }
 
+    // A file grown past the size limit then fails its writes, which are reported, instead
+    // of ending the process with the file half-written.
+    std::signal(SIGXFSZ, SIG_IGN);
     pc_reset();
     if (options.no_mouse) {
         pc_mouse_set_present(0);

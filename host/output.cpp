@@ -47,7 +47,7 @@ int host_output_commit(OutputFile* output, const char* program) {
             std::remove(output->temporary);
         }
         std::fprintf(stderr, "%s: cannot write %s: %s\n", program, output->path,
-                     error ? std::strerror(error) : "write failed");
+                     error ? std::strerror(error) : "a write failed");
     }
     return ok;
 }

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# What each program does with bad input: the exit code, one line on stderr that says what
+# is wrong, and no half-written file left under the name asked for. One row of the README's
+# table of bad inputs a case. $1: build dir.
+set -euo pipefail
+build=$(realpath "$1")
+rectview="$build/rectview/rectview"
+windemo="$build/windemo/windemo"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+# Runs a command with a time limit; sets code, out and err.
+run() {
+    code=0
+    timeout 10 "$@" >"$work/out" 2>"$work/err" </dev/null || code=$?
+    out=$(cat "$work/out")
+    err=$(cat "$work/err")
+}
+
+# expect CASE CODE PATTERN COMMAND...: the exit code, and stderr matching the pattern.
+expect() {
+    local what=$1 want=$2 pattern=$3
+    shift 3
+    run "$@"
+    [ "$code" -eq "$want" ] || fail "$what: exit $code, not $want (stderr: $err)"
+    [ "$code" -ne 124 ] || fail "$what: still running after 10 s"
+    grep -q -- "$pattern" <<<"$err" || fail "$what: stderr is '$err', not like '$pattern'"
+}
+
+# Nothing under the name asked for, and no temporary file beside it.
+expect_no_file() { # case path
+    [ ! -e "$2" ] || fail "$1: $2 was left behind"
+    if compgen -G "$2.*.part" >/dev/null; then fail "$1: a temporary file was left behind"; fi
+}
+
+echo "key esc" >esc.txt
+
+# The command line.
+expect "unknown option" 2 "unknown option --frob" "$rectview" --frob
+grep -q -- "--help" <<<"$err" || fail "unknown option: no hint to --help"
+expect "missing value" 2 "a file name must follow --dump" "$rectview" --script esc.txt --dump
+expect "repeated --script" 2 "given twice: --script" "$rectview" --script esc.txt --script esc.txt
+expect "two hosts" 2 "only one of" "$rectview" --terminal --script esc.txt
+expect "bad scale" 2 "whole number from 1 to 16" "$windemo" --scale 0
+for help in --help -h; do
+    run "$rectview" "$help"
+    [ "$code" -eq 0 ] && grep -q "^usage: rectview" <<<"$out" && [ -z "$err" ] ||
+        fail "$help: exit $code, stdout '$out', stderr '$err'"
+done
+run "$windemo" --version
+[ "$code" -eq 0 ] && grep -q "^windemo [0-9]" <<<"$out" || fail "--version: exit $code, '$out'"
+
+# Scripts that cannot be read or are not text.
+expect "missing script" 2 "cannot read the script" "$rectview" --script nothing.txt
+expect "directory as script" 2 "it is a directory" "$rectview" --script "$work"
+expect "endless NUL bytes" 2 "/dev/zero:1: a NUL byte" "$rectview" --script /dev/zero
+printf '\0\0\0\0' >nul.txt
+expect "NUL bytes only" 2 "nul.txt:1: a NUL byte" "$rectview" --script nul.txt
+printf 'key a\n# fine\nkey b\0key esc\n' >mid_nul.txt
+expect "NUL inside a line" 2 "mid_nul.txt:3: a NUL byte" "$rectview" --script mid_nul.txt
+{ printf 'key a\n'; head -c 600 /dev/zero | tr '\0' x; printf '\n'; } >long.txt
+expect "overlong line" 2 "long.txt:2: line too long" "$rectview" --script long.txt
+printf 'key a\nwait soon\n' >bad_step.txt
+expect "bad step" 2 "bad_step.txt:2: not a step: wait soon" \
+    "$rectview" --script bad_step.txt --dump dump.txt
+expect_no_file "bad step" dump.txt
+# A script from a pipe is checked as it runs: the steps before the bad line run, then the
+# run stops with the same message.
+expect "bad step from a pipe" 2 "not a step: jump" \
+    sh -c "printf 'key left\njump\n' | '$rectview' --script /dev/stdin"
+
+# Files that cannot be written, or only in part.
+expect "dump to a full disk" 2 "cannot write /dev/full" "$rectview" --script esc.txt --dump /dev/full
+expect "trace to a full disk" 2 "cannot write /dev/full" \
+    "$rectview" --script esc.txt --trace /dev/full
+printf 'move 100 100\nscreenshot /dev/full\n' >shot_full.txt
+expect "screenshot to a full disk" 2 "cannot write /dev/full" "$windemo" --script shot_full.txt
+printf 'screenshot nowhere/shot.png\n' >shot_missing.txt
+expect "screenshot into a missing folder" 2 "cannot write nowhere/shot.png" \
+    "$rectview" --script shot_missing.txt
+expect "dump into a missing folder" 2 "cannot write nowhere/dump.txt" \
+    "$rectview" --script esc.txt --dump nowhere/dump.txt
+printf 'move 10 10\nmove 20 20\nkey space\n' >busy.txt
+expect "trace past the file size limit" 2 "cannot write trace.txt" \
+    bash -c "ulimit -f 8; exec '$windemo' --script busy.txt --trace trace.txt"
+expect_no_file "trace past the file size limit" trace.txt
+
+# The picture: missing, empty, short, a folder or of another size. The views stay black
+# and the program runs on, so the screen is the one without the picture.
+cp "$build/windemo/vinca.bmp" good.bmp
+printf 'screenshot shot.png\n' >shot.txt
+picture_case() { # case: makes ./vinca.bmp first
+    run "$windemo" --script shot.txt
+    [ "$code" -eq 0 ] || fail "picture $1: exit $code ($err)"
+    cmp -s shot.png black_views.png || fail "picture $1: the screen differs from no picture"
+    rm -rf vinca.bmp shot.png
+}
+run "$windemo" --script shot.txt
+mv shot.png black_views.png
+: >vinca.bmp && picture_case empty
+head -c 100 good.bmp >vinca.bmp && picture_case short
+mkdir vinca.bmp && picture_case "a folder"
+head -c 1000000 good.bmp >vinca.bmp && picture_case "cut off"
+# A 640x480 picture: its rows fill the bottom of the buffer and the views, at the top of
+# the picture, stay black.
+python3 -c "
+import struct
+header = bytearray(open('good.bmp', 'rb').read(54))
+struct.pack_into('<iiI', header, 18, 640, 480, 0)
+open('vinca.bmp', 'wb').write(bytes(header) + bytes([0x80]) * (640 * 480 * 3))" &&
+    picture_case "of another size"
+cp good.bmp vinca.bmp
+run "$windemo" --script shot.txt
+cmp -s shot.png black_views.png && fail "the good picture shows nothing: the cases above prove nothing"
+
+[ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
+echo "every bad input was refused or survived as it should"
