@@ -54,9 +54,6 @@ struct Label {
 constexpr uint32_t PICTURE_VIEW_X = 384;
 constexpr uint32_t PICTURE_VIEW_Y = 240;
 
-// The 16 colours of the display's palette, in the same order.
-extern const std::array<Colour, 16> palette_colours;
-
 // Sets up a label of layer 2, user word 0, painted by label_paint, and counts its text.
 void label_init(Label* label, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const char* text,
                 Colour background, Colour foreground, const uint8_t* font);
