@@ -4,6 +4,7 @@
 #include "pc/pc.h"
 #include "scene/scene.h"
 #include "scene_helpers.h"
+#include "test_seeds.h"
 #include "vga/vga.h"
 
 #include <gtest/gtest.h>
@@ -429,9 +430,10 @@ std::string random_step(ScreenScene& s, std::mt19937& random) {
 }
 
 TEST(SceneScreen, RandomSequencesMatchTheReferenceCompositor) {
+    const std::vector<uint32_t> seeds = test_seeds(8);
     int steps = 0;
-    for (uint32_t seed = 1; seed <= 8; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
+    for (const uint32_t seed : seeds) {
+        SCOPED_TRACE(seed_note(seed));
         std::mt19937 random(seed);
         auto s = std::make_unique<ScreenScene>();
         build_scene(*s, random);
@@ -452,7 +454,7 @@ TEST(SceneScreen, RandomSequencesMatchTheReferenceCompositor) {
         }
         EXPECT_EQ(stray, 0);
     }
-    EXPECT_EQ(steps, 8 * 400);
+    EXPECT_EQ(steps, static_cast<int>(seeds.size()) * 400);
 }
 
 } // namespace
