@@ -1,5 +1,6 @@
 // Rectangle algebra: the side-code table, the boundary cases, and a random property check.
 #include "geometry/geometry.h"
+#include "test_seeds.h"
 
 #include <gtest/gtest.h>
 
@@ -115,31 +116,33 @@ TEST(RectBounds, SmallestRectangleHoldingBoth) {
 
 // Pieces are disjoint, inside a, and together exactly a minus b, counted cell by cell.
 TEST(RectSubtract, RandomPairsCoverExactlyTheDifference) {
-    const unsigned seed = std::random_device{}();
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int32_t> coordinate(-4, 20);
-    auto random_rect = [&] {
-        int32_t x1 = coordinate(random), x2 = coordinate(random);
-        int32_t y1 = coordinate(random), y2 = coordinate(random);
-        return Rect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
-    };
     auto inside = [](const Rect& r, int32_t x, int32_t y) {
         return r.x1 <= x && x <= r.x2 && r.y1 <= y && y <= r.y2;
     };
-    for (int round = 0; round < 5000; ++round) {
-        const Rect a = random_rect(), b = random_rect();
-        Rect out[4];
-        const int n = rect_subtract(&a, &b, out);
-        ASSERT_LE(n, 4);
-        for (int32_t y = -5; y <= 21; ++y) {
-            for (int32_t x = -5; x <= 21; ++x) {
-                int covering = 0;
-                for (int i = 0; i < n; ++i) {
-                    covering += inside(out[i], x, y);
+    for (const uint32_t seed : test_seeds(1)) {
+        SCOPED_TRACE(seed_note(seed));
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int32_t> coordinate(-4, 20);
+        auto random_rect = [&] {
+            int32_t x1 = coordinate(random), x2 = coordinate(random);
+            int32_t y1 = coordinate(random), y2 = coordinate(random);
+            return Rect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+        };
+        for (int round = 0; round < 5000; ++round) {
+            const Rect a = random_rect(), b = random_rect();
+            Rect out[4];
+            const int n = rect_subtract(&a, &b, out);
+            ASSERT_LE(n, 4);
+            for (int32_t y = -5; y <= 21; ++y) {
+                for (int32_t x = -5; x <= 21; ++x) {
+                    int covering = 0;
+                    for (int i = 0; i < n; ++i) {
+                        covering += inside(out[i], x, y);
+                    }
+                    const int expected = inside(a, x, y) && !inside(b, x, y);
+                    ASSERT_EQ(covering, expected)
+                        << show(a) << " minus " << show(b) << " at (" << x << ", " << y << ")";
                 }
-                const int expected = inside(a, x, y) && !inside(b, x, y);
-                ASSERT_EQ(covering, expected) << "seed " << seed << ": " << show(a) << " minus "
-                                              << show(b) << " at (" << x << ", " << y << ")";
             }
         }
     }

@@ -2,6 +2,7 @@
 // and the mouse binding driven through the machine's mouse driver.
 #include "input/input.h"
 #include "pc/pc.h"
+#include "pc_model.h"
 #include "scene/scene.h"
 
 #include <gtest/gtest.h>
@@ -236,13 +237,6 @@ TEST(EventQueue, TwoThreadsPassEveryEventInOrder) {
 Desktop desktop;
 
 using dos::RealModeRegisters;
-
-RealModeRegisters int33(uint16_t ax) {
-    RealModeRegisters registers = {};
-    registers.eax = ax;
-    dos::dpmi_simulate_interrupt(0x33, &registers);
-    return registers;
-}
 
 struct Point {
     int32_t x;

@@ -1,5 +1,5 @@
 // Small helpers for the tests of the software PC: a machine with only the bus and the
-// adapter powered up, and the register and memory accesses a program makes.
+// adapter powered up, and the register and memory accesses and driver calls a program makes.
 #pragma once
 
 #include "dos/dos.h"
@@ -16,6 +16,18 @@ inline void int10(uint16_t ax) {
     dos::RealModeRegisters registers{};
     registers.eax = ax;
     bios_video_interrupt(&registers);
+}
+
+// A mouse driver call as a protected-mode program makes it, through DPMI.
+inline dos::RealModeRegisters int33(uint16_t ax, uint16_t cx = 0, uint16_t dx = 0,
+                                    uint16_t es = 0) {
+    dos::RealModeRegisters registers{};
+    registers.eax = ax;
+    registers.ecx = cx;
+    registers.edx = dx;
+    registers.es = es;
+    dos::dpmi_simulate_interrupt(0x33, &registers);
+    return registers;
 }
 
 // Power-on of the units under test, then the mode, counters cleared.

@@ -1,6 +1,7 @@
 // The mouse driver of the software PC: int 33h functions, motion and buttons from the
 // host, and the handler reached through a DPMI real-mode callback.
 #include "pc/machine.h"
+#include "pc_model.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,6 @@ std::vector<RealModeRegisters> calls; // the handler's registers, one entry per 
 
 void handler(RealModeRegisters* registers) {
     calls.push_back(*registers);
-}
-
-RealModeRegisters int33(uint16_t ax, uint16_t cx = 0, uint16_t dx = 0, uint16_t es = 0) {
-    RealModeRegisters registers = {};
-    registers.eax = ax;
-    registers.ecx = cx;
-    registers.edx = dx;
-    registers.es = es;
-    dos::dpmi_simulate_interrupt(0x33, &registers);
-    return registers;
 }
 
 struct Position {

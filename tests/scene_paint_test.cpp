@@ -3,6 +3,7 @@
 // random operations against a per-pixel owner model and a model of the cutting order.
 #include "scene/scene.h"
 #include "scene_helpers.h"
+#include "test_seeds.h"
 
 #include <gtest/gtest.h>
 
@@ -573,8 +574,8 @@ void random_step(RandomScene& s, std::mt19937& random, std::string* what,
 }
 
 TEST(ScenePaint, RandomScenesPaintEachUncoveredPixelOnceInCuttingOrder) {
-    for (uint32_t seed = 1; seed <= 30; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
+    for (const uint32_t seed : test_seeds(30)) {
+        SCOPED_TRACE(seed_note(seed));
         std::mt19937 random(seed);
         auto s = std::make_unique<RandomScene>();
         build_scene(*s, random);

@@ -4,6 +4,7 @@
 #include "pc/pc.h"
 #include "scene/scene.h"
 #include "scene_helpers.h"
+#include "test_seeds.h"
 #include "vga/vga.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,12 @@ struct Box {
 
 void box_paint(Desktop* desktop, SceneNode* node, const Rect* f) {
     fill_rect(desktop->screen, f->x1, f->y1, f->x2, f->y2, 1, reinterpret_cast<Box*>(node)->colour);
+}
+
+SceneNode* box_init(Box* box, const Rect& r, int32_t layer, Colour colour) {
+    node_init(&box->node, r.x1, r.y1, r.x2, r.y2, layer, box_paint, 0);
+    box->colour = colour;
+    return &box->node;
 }
 
 // Palette indices whose colours map to themselves, none of them the pointer's or the
@@ -145,9 +152,7 @@ TEST(ScenePointer, RebuildingRemovesTheOldRowsAndStopsAt64) {
     auto m = start_desktop();
     Desktop& d = m->desktop;
     Box background{};
-    node_init(&background.node, 0, 0, 639, 479, 0, box_paint, 0);
-    background.colour = system_palette[3];
-    desktop_add(&d, &background.node);
+    desktop_add(&d, box_init(&background, {0, 0, 639, 479}, 0, system_palette[3]));
     // 70 one-pixel records along a diagonal.
     std::vector<int32_t> table;
     for (int32_t i = 0; i < 70; ++i) {
@@ -173,9 +178,7 @@ TEST(ScenePointer, MovesLeaveNoTraceOfTheOldArrow) {
     auto m = start_desktop();
     Desktop& d = m->desktop;
     Box background{};
-    node_init(&background.node, 0, 0, 639, 479, 0, box_paint, 0);
-    background.colour = system_palette[1];
-    desktop_add(&d, &background.node);
+    desktop_add(&d, box_init(&background, {0, 0, 639, 479}, 0, system_palette[1]));
     struct Case {
         const char* name;
         int32_t dx;
@@ -204,12 +207,8 @@ TEST(SceneOutline, BarsLieInsideTheEdgesAndStayUnderThePointer) {
     auto m = start_desktop();
     Desktop& d = m->desktop;
     Box background{}, window{};
-    node_init(&background.node, 0, 0, 639, 479, 0, box_paint, 0);
-    background.colour = system_palette[1];
-    node_init(&window.node, 100, 100, 399, 299, 2, box_paint, 0);
-    window.colour = system_palette[12];
-    desktop_add(&d, &background.node);
-    desktop_add(&d, &window.node);
+    desktop_add(&d, box_init(&background, {0, 0, 639, 479}, 0, system_palette[1]));
+    desktop_add(&d, box_init(&window, {100, 100, 399, 299}, 2, system_palette[12]));
     pointer_move(&d, 99 - 320, 99 - 240); // the arrow over the top-left corner of the bars
     outline_show(&d, &window.node);
     const Rect expected[4] = {
@@ -272,9 +271,8 @@ void build_scene(ScreenScene& s, std::mt19937& random) {
     for (SceneNode& bar : s.desktop.outline) {
         s.layers[OUTLINE_LAYER].insert(s.layers[OUTLINE_LAYER].begin(), &bar);
     }
-    node_init(&s.background.node, 0, 0, 639, 479, 0, box_paint, 0);
+    box_init(&s.background, {0, 0, 639, 479}, 0, random_colour(random));
     s.background.node.movable = 0;
-    s.background.colour = random_colour(random);
     desktop_add(&s.desktop, &s.background.node);
     s.layers[0].push_back(&s.background.node);
     pointer_move(&s.desktop, 100 - s.desktop.pointer_x, 80 - s.desktop.pointer_y);
@@ -282,9 +280,8 @@ void build_scene(ScreenScene& s, std::mt19937& random) {
         Box& top = s.tops[i];
         const Rect r = random_rect(random, ARENA, 90);
         // Layers 0 to 5: nothing may lie over the pointer, whose rows draw themselves whole.
-        node_init(&top.node, r.x1, r.y1, r.x2, r.y2, static_cast<int32_t>(random() % 6), box_paint,
-                  0);
-        top.colour = random_colour(random);
+        const int32_t layer = static_cast<int32_t>(random() % 6);
+        box_init(&top, r, layer, random_colour(random));
         top.node.hidden = random() % 5 == 0 ? 1 : 0;
         if (random() % 3 == 0) {
             // A window: a first child of its full size, then overlapping smaller ones.
@@ -292,9 +289,7 @@ void build_scene(ScreenScene& s, std::mt19937& random) {
             for (int c = 0; c < count; ++c) {
                 const Rect cr = c == 0 ? r : random_rect(random, r, 40);
                 Box& child = s.children[i][c];
-                node_init(&child.node, cr.x1, cr.y1, cr.x2, cr.y2, top.node.layer, box_paint, 0);
-                child.colour = random_colour(random);
-                node_add_child(&top.node, &child.node);
+                node_add_child(&top.node, box_init(&child, cr, layer, random_colour(random)));
             }
         }
     }
@@ -429,9 +424,10 @@ std::string random_step(ScreenScene& s, std::mt19937& random) {
 }
 
 TEST(SceneScreen, RandomSequencesMatchTheReferenceCompositor) {
+    const std::vector<uint32_t> seeds = test_seeds(8);
     int steps = 0;
-    for (uint32_t seed = 1; seed <= 8; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
+    for (const uint32_t seed : seeds) {
+        SCOPED_TRACE(seed_note(seed));
         std::mt19937 random(seed);
         auto s = std::make_unique<ScreenScene>();
         build_scene(*s, random);
@@ -452,7 +448,7 @@ TEST(SceneScreen, RandomSequencesMatchTheReferenceCompositor) {
         }
         EXPECT_EQ(stray, 0);
     }
-    EXPECT_EQ(steps, 8 * 400);
+    EXPECT_EQ(steps, static_cast<int>(seeds.size()) * 400);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The node tree and the stacking list: their edge cases, and the list's invariants after
 // every step of random insert, unlink and raise sequences.
 #include "scene/scene.h"
+#include "test_seeds.h"
 
 #include <gtest/gtest.h>
 
@@ -210,8 +211,8 @@ TEST(SceneStack, RaisingTheLowestOfThree) {
 }
 
 TEST(SceneStack, RandomSequencesKeepTheInvariants) {
-    for (uint32_t seed = 1; seed <= 40; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
+    for (const uint32_t seed : test_seeds(40)) {
+        SCOPED_TRACE(seed_note(seed));
         std::mt19937 random(seed);
         std::array<SceneNode, 24> n{};
         std::array<bool, 24> listed{};

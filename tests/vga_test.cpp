@@ -4,6 +4,7 @@
 #include "geometry/geometry.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "test_seeds.h"
 #include "vga/vga.h"
 
 #include <gtest/gtest.h>
@@ -830,31 +831,32 @@ TEST_F(Drawing, OutlineIsTwoRunsAndTwoColumns) {
 // Rectangles anywhere, filled or outlined, solid or dithered, against the slow expectation.
 TEST_F(Drawing, RandomRectanglesMatchThePixelByPixelExpectation) {
     const Colour colours[] = {0xFF0000, 0x404040, 0xC08040, 0x0080FF, 0xFEFEFE, 0x000000};
-    const uint32_t seed = std::random_device{}();
-    std::mt19937 random(seed);
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    for (int round = 0; round < 40; ++round) {
-        const auto coordinate = [&](int32_t size) {
-            return static_cast<int32_t>(random() % static_cast<uint32_t>(size + 100)) - 50;
-        };
-        const int32_t x1 = coordinate(W), y1 = coordinate(H), x2 = coordinate(W),
-                      y2 = coordinate(H);
-        const int32_t filled = static_cast<int32_t>(random() % 3);
-        const Colour colour = colours[random() % 6];
-        fill_rect(&screen, x1, y1, x2, y2, filled, colour);
-        if (filled) {
-            paint_rect(x1, y1, x2, y2, colour);
-        } else {
-            paint_rect(x1, y1, x2, y1, colour);
-            paint_rect(x1, y2, x2, y2, colour);
-            paint_rect(x1, y1, x1, y2, colour);
-            paint_rect(x2, y1, x2, y2, colour);
-        }
-        check("round " + std::to_string(round) + ": " + std::to_string(x1) + ", " +
-              std::to_string(y1) + ", " + std::to_string(x2) + ", " + std::to_string(y2) +
-              (filled ? " filled" : " outline"));
-        if (HasFailure()) {
-            break;
+    for (const uint32_t seed : test_seeds(1)) {
+        SCOPED_TRACE(seed_note(seed));
+        std::mt19937 random(seed);
+        for (int round = 0; round < 40; ++round) {
+            const auto coordinate = [&](int32_t size) {
+                return static_cast<int32_t>(random() % static_cast<uint32_t>(size + 100)) - 50;
+            };
+            const int32_t x1 = coordinate(W), y1 = coordinate(H), x2 = coordinate(W),
+                          y2 = coordinate(H);
+            const int32_t filled = static_cast<int32_t>(random() % 3);
+            const Colour colour = colours[random() % 6];
+            fill_rect(&screen, x1, y1, x2, y2, filled, colour);
+            if (filled) {
+                paint_rect(x1, y1, x2, y2, colour);
+            } else {
+                paint_rect(x1, y1, x2, y1, colour);
+                paint_rect(x1, y2, x2, y2, colour);
+                paint_rect(x1, y1, x1, y2, colour);
+                paint_rect(x2, y1, x2, y2, colour);
+            }
+            check("round " + std::to_string(round) + ": " + std::to_string(x1) + ", " +
+                  std::to_string(y1) + ", " + std::to_string(x2) + ", " + std::to_string(y2) +
+                  (filled ? " filled" : " outline"));
+            if (HasFailure()) {
+                break;
+            }
         }
     }
 }
@@ -1159,35 +1161,38 @@ class Fragments : public Writing {
   protected:
     // Areas start anywhere in field and reach up to 150 by 60 pixels from there.
     template <typename Draw> void compare(const char* what, const Rect& field, Draw draw) {
-        const uint32_t seed = std::random_device{}();
-        std::mt19937 random(seed);
-        for (int round = 0; round < 25 && !HasFailure(); ++round) {
-            const auto within = [&](int32_t low, int32_t high) {
-                return low + static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
-            };
-            Rect area = {within(field.x1, field.x2), within(field.y1, field.y2), 0, 0};
-            area.x2 = area.x1 + within(0, 149);
-            area.y2 = area.y1 + within(0, 59);
-            std::vector<Rect> pieces;
-            cut(area, random, 6, pieces);
-            std::shuffle(pieces.begin(), pieces.end(), random);
-            // The noise of SetUp is the background; only the rows drawn on are put back.
-            load(expected, area.y1, area.y2);
-            draw(area);
-            const Pixels whole = screen_pixels();
-            load(expected, area.y1, area.y2);
-            for (const Rect& piece : pieces) {
-                draw(piece);
+        for (const uint32_t seed : test_seeds(1)) {
+            SCOPED_TRACE(seed_note(seed));
+            std::mt19937 random(seed);
+            for (int round = 0; round < 25 && !HasFailure(); ++round) {
+                const auto within = [&](int32_t low, int32_t high) {
+                    return low +
+                           static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
+                };
+                Rect area = {within(field.x1, field.x2), within(field.y1, field.y2), 0, 0};
+                area.x2 = area.x1 + within(0, 149);
+                area.y2 = area.y1 + within(0, 59);
+                std::vector<Rect> pieces;
+                cut(area, random, 6, pieces);
+                std::shuffle(pieces.begin(), pieces.end(), random);
+                // The noise of SetUp is the background; only the rows drawn on are put back.
+                load(expected, area.y1, area.y2);
+                draw(area);
+                const Pixels whole = screen_pixels();
+                load(expected, area.y1, area.y2);
+                for (const Rect& piece : pieces) {
+                    draw(piece);
+                }
+                const Pixels pieced = screen_pixels();
+                int32_t first = 0;
+                while (first < W * H && whole[first] == pieced[first]) {
+                    ++first;
+                }
+                EXPECT_EQ(first, W * H)
+                    << what << ", round " << round << ": " << pieces.size() << " pieces of ("
+                    << area.x1 << ", " << area.y1 << ", " << area.x2 << ", " << area.y2
+                    << ") differ first at (" << first % W << ", " << first / W << ")";
             }
-            const Pixels pieced = screen_pixels();
-            int32_t first = 0;
-            while (first < W * H && whole[first] == pieced[first]) {
-                ++first;
-            }
-            EXPECT_EQ(first, W * H)
-                << what << ", seed " << seed << ", round " << round << ": " << pieces.size()
-                << " pieces of (" << area.x1 << ", " << area.y1 << ", " << area.x2 << ", "
-                << area.y2 << ") differ first at (" << first % W << ", " << first / W << ")";
         }
     }
 };

@@ -71,7 +71,7 @@ static void build_colour_window(Desktop* desktop) {
     for (int32_t i = 0; i < static_cast<int32_t>(row_labels.size()); ++i) {
         Label* row = &row_labels[i];
         label_init(row, w.x1 + 2, w.y1 + 16 * i + 2, w.x2 - 2, w.y1 + 16 * i + 17, ROW_TEXT,
-                   palette_colours[i], palette_colours[i ^ 7], font8x16);
+                   system_palette[i], system_palette[i ^ 7], font8x16);
         node_add_child(&colour_window, &row->node);
     }
     desktop_add(desktop, &colour_window);

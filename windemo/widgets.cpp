@@ -6,11 +6,6 @@
 // Labels stand in windows, whose layer this is.
 static constexpr int32_t LABEL_LAYER = 2;
 
-const std::array<Colour, 16> palette_colours = {
-    0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080,
-    0x404040, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
-};
-
 void label_init(Label* label, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const char* text,
                 Colour background, Colour foreground, const uint8_t* font) {
     node_init(&label->node, x1, y1, x2, y2, LABEL_LAYER, label_paint, 0);

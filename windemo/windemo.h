@@ -1,5 +1,6 @@
 // The desktop demo: its picture and the loader that reads it, the widgets it builds its
-// scene from (colour box, text label, picture view), the scene itself and the main loop.
+// scene from (colour box, text label, picture view), the scene itself, the drag and the
+// main loop.
 // Coordinates are screen pixels, origin top-left, rectangles inclusive on both corners.
 #pragma once
 
@@ -54,9 +55,6 @@ struct Label {
 constexpr uint32_t PICTURE_VIEW_X = 384;
 constexpr uint32_t PICTURE_VIEW_Y = 240;
 
-// The 16 colours of the display's palette, in the same order.
-extern const std::array<Colour, 16> palette_colours;
-
 // Sets up a label of layer 2, user word 0, painted by label_paint, and counts its text.
 void label_init(Label* label, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const char* text,
                 Colour background, Colour foreground, const uint8_t* font);
@@ -74,22 +72,44 @@ void picture_view_paint(Desktop* desktop, SceneNode* node, const Rect* fragment)
 // the demo's own static records.
 void demo_scene_build(Desktop* desktop);
 
+// --- Drag ---
+
+// A drag of the node under the pointer, from a press of the left button to its release. An
+// outline follows the pointer all the while; the node catches up with the motion collected
+// since its last move after every event, or, with the rate limit on, only once the events
+// have paused for three timer ticks. A new record is the start: no drag, rate limit on.
+struct Drag {
+    uint32_t rate_limit = 1; // 1: the dragged node waits for a pause; 0: follows each event
+    uint32_t dragging;       // 1 from a press on a node to the release
+    SceneNode* drag_node;    // hit at the last press; none when nothing was
+    int32_t pending_dx;      // motion collected during the drag, not yet given to drag_node
+    int32_t pending_dy;
+    int32_t last_move_time; // clock units of the latest event or catch-up move
+};
+
+// One mouse event at clock time now, after it has moved the pointer by (dx, dy); bit 0 of
+// buttons is the left button. A press while no drag is on raises the node under the pointer
+// unless it is uppermost in its layer and lays the outline round it. While dragging, a held
+// button moves the outline by (dx, dy) and collects the motion; a release hides the outline
+// and moves the node by what was collected, not by the release's own motion.
+void drag_event(Desktop* desktop, Drag* drag, uint32_t buttons, int32_t dx, int32_t dy,
+                int32_t now);
+// The end of a pass at clock time now: the dragged node moves by what is pending, when
+// something is and the rate limit is off or more than 11 clock units have passed since the
+// latest event or catch-up.
+void drag_catch_up(Desktop* desktop, Drag* drag, int32_t now);
+
 // --- Main loop ---
 
 // The main loop's state between passes; a new record is the start.
 struct DemoLoop {
-    uint32_t rate_limit = 1; // 1: the dragged node waits for a pause; 0: follows each event
-    uint32_t mouse_ok;       // non-zero: mouse_open connected the mouse, so Esc closes it
-    uint32_t dragging;
-    SceneNode* drag_node; // hit at the last press; none when nothing was
-    int32_t pending_dx;   // motion collected during the drag, not yet given to drag_node
-    int32_t pending_dy;
-    int32_t last_dx; // motion of the latest event
+    uint32_t mouse_ok; // non-zero: mouse_open connected the mouse, so Esc closes it
+    int32_t last_dx;   // motion of the latest event
     int32_t last_dy;
-    int32_t last_move_time; // clock units of the latest event or catch-up move
+    Drag drag;
 };
 
-// One pass: a key (Esc ends, Space flips rate_limit), then at most one event of
-// mouse_queue, then the dragged node's catch-up. 0 when Esc has closed the mouse (if it
-// was connected) and the screen, else 1.
+// One pass: a key (Esc ends, Space flips the drag's rate_limit), then at most one event of
+// mouse_queue, which moves the pointer and steps the drag, then the drag's catch-up. 0 when
+// Esc has closed the mouse (if it was connected) and the screen, else 1.
 int demo_loop_pass(Desktop* desktop, DemoLoop* loop);

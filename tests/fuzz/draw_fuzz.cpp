@@ -8,7 +8,6 @@
 #include "vga/vga.h"
 
 #include <array>
-#include <cstdlib>
 
 // Coordinates the scene can produce lie well inside this; the primitives' own arithmetic
 // is only defined for such values.
@@ -19,12 +18,6 @@ constexpr uint32_t PICTURE_HEIGHT = 48;
 
 static Screen screen;
 static std::array<uint8_t, PICTURE_WIDTH * PICTURE_HEIGHT * 4> picture;
-
-static void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 // The bytes past the screen hold a mark in every plane, which no primitive may change.
 constexpr uint8_t MARK = 0xA5;
@@ -41,7 +34,7 @@ static void mark_past_screen() {
 static void check_past_screen() {
     for (int plane = 0; plane < 4; ++plane) {
         for (uint32_t offset = SCREEN_BYTES; offset <= 0xFFFF; ++offset) {
-            check(pc_plane_byte(plane, offset) == MARK);
+            fuzz_check(pc_plane_byte(plane, offset) == MARK);
         }
     }
 }
@@ -54,7 +47,7 @@ static void open_once() {
     opened = true;
     pc_reset();
     const int32_t geometry[3] = {640, 480, 4};
-    check(screen_open(&screen, geometry) == 1);
+    fuzz_check(screen_open(&screen, geometry) == 1);
     mark_past_screen();
     for (size_t i = 0; i < picture.size(); ++i) {
         picture[i] = static_cast<uint8_t>(i * 37);
@@ -138,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input = {data, size};
     for (int op = 0; op < 8 && input.size > 0; ++op) {
         draw_one(&input);
-        check(map_mask() == 0x0F);
+        fuzz_check(map_mask() == 0x0F);
     }
     check_past_screen();
     return 0;

@@ -1,13 +1,22 @@
-// Reading a fuzzer's bytes as the arguments of the calls under test: each read takes what is
-// left and yields 0 once the input runs out, so every input is a valid run.
+// What the fuzz targets share: reading a fuzzer's bytes as the arguments of the calls under
+// test, where each read takes what is left and yields 0 once the input runs out, so every
+// input is a valid run; and the check that ends a run whose property fails.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 // The entry every fuzz target defines: one run over one input.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+// A property of the run: when it fails, the run stops where the fuzzer sees it as a crash.
+inline void fuzz_check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
 
 struct FuzzInput {
     const uint8_t* data;

@@ -5,7 +5,6 @@
 #include "tests/fuzz/fuzz_input.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 // Areas reach 2^64 cells.
 __extension__ typedef __int128 Area;
@@ -31,12 +30,6 @@ static bool contains(const Rect& outer, const Rect& inner) {
            inner.y2 <= outer.y2;
 }
 
-static void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input = {data, size};
     const Rect a = read_rect(&input);
@@ -45,29 +38,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Rect common = {};
     const int overlap = rect_intersect(&a, &b, &common);
     Rect common_reversed = {};
-    check(rect_intersect(&b, &a, &common_reversed) == overlap);
+    fuzz_check(rect_intersect(&b, &a, &common_reversed) == overlap);
     if (overlap) {
-        check(same(common, common_reversed) && contains(a, common) && contains(b, common));
+        fuzz_check(same(common, common_reversed) && contains(a, common) && contains(b, common));
     }
 
     Rect bounds;
     rect_bounds(&a, &b, &bounds);
-    check(contains(bounds, a) && contains(bounds, b));
+    fuzz_check(contains(bounds, a) && contains(bounds, b));
 
     Rect pieces[4];
     const int count = rect_subtract(&a, &b, pieces);
-    check(count >= 0 && count <= 4);
+    fuzz_check(count >= 0 && count <= 4);
     Area covered = 0;
     for (int i = 0; i < count; ++i) {
         Rect unused;
-        check(pieces[i].x1 <= pieces[i].x2 && pieces[i].y1 <= pieces[i].y2);
-        check(contains(a, pieces[i]));
-        check(rect_intersect(&pieces[i], &b, &unused) == 0);
+        fuzz_check(pieces[i].x1 <= pieces[i].x2 && pieces[i].y1 <= pieces[i].y2);
+        fuzz_check(contains(a, pieces[i]));
+        fuzz_check(rect_intersect(&pieces[i], &b, &unused) == 0);
         for (int j = 0; j < i; ++j) {
-            check(rect_intersect(&pieces[i], &pieces[j], &unused) == 0);
+            fuzz_check(rect_intersect(&pieces[i], &pieces[j], &unused) == 0);
         }
         covered += area(pieces[i]);
     }
-    check(covered == area(a) - (overlap ? area(common) : 0));
+    fuzz_check(covered == area(a) - (overlap ? area(common) : 0));
     return 0;
 }
