@@ -24,6 +24,7 @@ struct HostOptions {
     const char* script_path; // --script: the headless host's steps
     const char* dump_path;   // --dump: the final text screen, written at exit
     const char* trace_path;  // --trace: every bus operation
+    const char* record_path; // --record: the session written as a script that replays it
     uint32_t scale;          // --scale: the window's whole-number scale; 0 picks the largest
     uint32_t fullscreen;     // --fullscreen: the window starts on the whole screen
     uint32_t no_mouse;       // --no-mouse: the machine has no mouse
@@ -88,6 +89,36 @@ void host_session_begin(const Host* host, const HostOptions* options);
 // Takes the hook back. 0 when a step failed (a screenshot not written).
 int host_session_end();
 
+/*
+ * Recording (--record): a session in real time written as the script that replays it on
+ * the headless host. Each step the session delivers becomes its line, and before it come
+ * the waits that take the script's clock, which moves by whole milliseconds, to the tick
+ * start the session's clock is at, or less than a millisecond past it: the replay then
+ * counts the same ticks at every step as the session did, and passes the same tick starts
+ * in its waits. The recorder keeps a mirror of the replay's clock for that, and of where
+ * the replay's program starts counting ticks, which the poll before its first clock read
+ * decides. Lines are written one at a time as they happen, so that a run cut off leaves
+ * the script up to the cut.
+ */
+// What the program's latest kbhit or getch poll did, as the replay will meet it.
+enum class PollKind {
+    Replayed, // a step or an Esc, or no poll yet: the replay has it at its own time
+    Tick,     // time went to the start of the next tick, as the replay's wait will take it
+    Idle,     // nothing: the replay has no such poll
+};
+// Begins the file of --record with a comment naming the program, its version and argv;
+// nothing without --record. 1 on success; 0 after a message on stderr.
+int host_record_open(const HostOptions* options, int argc, char** argv);
+// The step the session delivers now; a screenshot step names its file.
+void host_record_step(const HostStep* step);
+// The program reads its clock for the first time, after a poll of this kind.
+void host_record_clock_start(PollKind poll);
+// Ends the file with the waits up to now. 1 when every line was written; 0 after a message
+// (a failed write stops the file at its last whole line).
+int host_record_close();
+// Closes and removes the file of a run that never started.
+void host_record_discard();
+
 // Keys, named as the script language names them: each host maps its own keys to these
 // names, and their codes are in one table.
 // 1 and the key as a step when name is a key's name or a one-character word of a printable
@@ -95,6 +126,11 @@ int host_session_end();
 int host_key_step(const char* name, HostStep* step);
 // A character code as a key step: printable text, Ctrl combinations.
 HostStep host_char_step(uint8_t code);
+// The word host_key_step takes for the key of a key step, into word: the key's name, else
+// its character when that is printable and no blank. 0 when it has neither (a control
+// character without a name, an extended key without one).
+constexpr int KEY_WORD_BYTES = 16;
+int host_key_word(const HostStep* step, char word[KEY_WORD_BYTES]);
 
 // Frames: the adapter's picture converted to RGB, in the one buffer every host shares.
 const Picture* host_frame_render();

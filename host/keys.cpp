@@ -2,6 +2,7 @@
 // window and the terminal share.
 #include "host/host.h"
 
+#include <cstdio>
 #include <cstring>
 
 struct HostKey {
@@ -38,6 +39,11 @@ static const HostKey named_keys[] = {
     {"f10", SCAN_F1 + 9, 1},
 };
 
+// The characters a key's word may be: printable ones other than a blank.
+static int word_character(uint32_t code) {
+    return code > ' ' && code < 127;
+}
+
 int host_key_step(const char* name, HostStep* step) {
     *step = {};
     step->kind = StepKind::Key;
@@ -49,8 +55,23 @@ int host_key_step(const char* name, HostStep* step) {
         }
     }
     const unsigned char first = static_cast<unsigned char>(name[0]);
-    if (first > 32 && first < 127 && name[1] == '\0') {
+    if (word_character(first) && name[1] == '\0') {
         step->code = first;
+        return 1;
+    }
+    return 0;
+}
+
+int host_key_word(const HostStep* step, char word[KEY_WORD_BYTES]) {
+    for (const HostKey& key : named_keys) {
+        if (step->code == key.code && (step->extended != 0) == (key.extended != 0)) {
+            std::snprintf(word, KEY_WORD_BYTES, "%s", key.name);
+            return 1;
+        }
+    }
+    if (!step->extended && word_character(step->code)) {
+        word[0] = static_cast<char>(step->code);
+        word[1] = '\0';
         return 1;
     }
     return 0;

@@ -41,7 +41,7 @@ static const Host* open_host(const HostOptions* options, int* exit_code) {
 }
 
 // The output files of --dump and --trace, under temporary names until the end, so that a
-// run the host refuses leaves none behind.
+// run the host refuses leaves none behind; and the recording, written as the run goes.
 struct Outputs {
     OutputFile dump;
     OutputFile trace;
@@ -53,9 +53,10 @@ static void discard_outputs(Outputs* outputs) {
             host_output_discard(output);
         }
     }
+    host_record_discard();
 }
 
-static int open_outputs(const HostOptions* options, Outputs* outputs) {
+static int open_outputs(const HostOptions* options, Outputs* outputs, int argc, char** argv) {
     *outputs = {};
     if (options->dump_path &&
         !host_output_open(&outputs->dump, options->program, options->dump_path)) {
@@ -63,6 +64,10 @@ static int open_outputs(const HostOptions* options, Outputs* outputs) {
     }
     if (options->trace_path &&
         !host_output_open(&outputs->trace, options->program, options->trace_path)) {
+        discard_outputs(outputs);
+        return 0;
+    }
+    if (!host_record_open(options, argc, argv)) {
         discard_outputs(outputs);
         return 0;
     }
@@ -78,6 +83,7 @@ static int finish_outputs(const HostOptions* options, Outputs* outputs) {
     if (outputs->trace.file) {
         ok &= host_output_commit(&outputs->trace, options->program);
     }
+    ok &= host_record_close();
     return ok;
 }
 
@@ -97,7 +103,7 @@ int main(int argc, char** argv) {
         pc_mouse_set_present(0);
     }
     Outputs outputs;
-    if (!open_outputs(&options, &outputs)) {
+    if (!open_outputs(&options, &outputs, argc, argv)) {
         return EXIT_BAD_USE;
     }
     const Host* host = open_host(&options, &exit_code);

@@ -23,6 +23,8 @@ static void usage(const char* program) {
         "  --fullscreen     start the window on the whole screen\n"
         "  --dump FILE      write the final text screen to FILE\n"
         "  --trace FILE     write every bus operation to FILE\n"
+        "  --record FILE    write the session in the window or on the terminal to FILE, as\n"
+        "                   it goes, as a script that --script replays exactly\n"
         "  --no-mouse       run on a machine without a mouse\n"
         "  -h, --help       show this and exit\n"
         "  --version        show the version and exit\n"
@@ -79,6 +81,7 @@ static const PathOption path_options[] = {
     {"--script", &HostOptions::script_path},
     {"--dump", &HostOptions::dump_path},
     {"--trace", &HostOptions::trace_path},
+    {"--record", &HostOptions::record_path},
 };
 
 static int parse_scale(const char* word, uint32_t* scale) {
@@ -153,6 +156,11 @@ int host_parse_options(int argc, char** argv, HostOptions* options, int* exit_co
         if (!parse_option(argc, argv, &i, options, exit_code)) {
             return 0;
         }
+    }
+    // A script is already a recording, and runs the same each time.
+    if (options->record_path && options->kind == HostKind::Script) {
+        return refuse(options->program, "--record records a window or a terminal, not ", "--script",
+                      exit_code);
     }
     return 1;
 }

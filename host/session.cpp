@@ -7,7 +7,7 @@
  * each such poll delivers at most one step, so the program takes every key and every mouse
  * event in the pass it arrives, before the next one comes. A program waiting in getch is
  * fed the same way, a step per poll. Once the host has quit, the session answers with Esc
- * whenever the keyboard is empty.
+ * whenever the keyboard is empty, and time stands still, as at the end of a script.
  *
  * Time passes only in a wait, a step that lasts several polls: each of them takes the
  * clock to the start of the next timer tick (the last one only to the end of the wait), and
@@ -19,7 +19,7 @@
  * A script asks for its waits. For a host in real time the session makes them: whenever
  * real time has passed the start of the next tick, the next poll is a wait to exactly that
  * start, before any step. A session in real time is thus a script whose waits are written
- * as it goes, and is delivered by the same rules.
+ * as it goes, and is delivered by the same rules; the recorder writes that script down.
  */
 
 constexpr uint64_t MICROSECONDS_PER_SECOND = 1000000;
@@ -43,6 +43,7 @@ struct Session {
     uint32_t buttons;
     uint32_t quitting;
     uint32_t failed; // a screenshot could not be written
+    PollKind last_poll;
     MachineMark mark;
     uint32_t dirty; // the machine may show something the last frame did not
     uint64_t last_frame_us;
@@ -89,25 +90,32 @@ static void set_buttons(uint32_t buttons) {
     pc_mouse_buttons(buttons);
 }
 
-static void screenshot(const HostStep* step) {
-    char named[STEP_PATH_BYTES];
-    const char* path = step->path;
-    if (!path[0]) {
-        if (!host_screenshot_name(session.options->program, named)) {
-            std::fprintf(stderr, "%s: no free screenshot name\n", session.options->program);
-            session.failed = 1;
-            return;
-        }
-        path = named;
-    }
-    if (!host_write_png(host_frame_render(), session.options->program, path)) {
+// A screenshot that F12 asked for gets the first free name. 0 when there is none.
+static int name_screenshot(HostStep* step) {
+    if (!host_screenshot_name(session.options->program, step->path)) {
+        std::fprintf(stderr, "%s: no free screenshot name\n", session.options->program);
         session.failed = 1;
-    } else if (!step->path[0]) {
-        std::fprintf(stderr, "%s: wrote %s\n", session.options->program, path);
+        return 0;
+    }
+    return 1;
+}
+
+static void screenshot(const HostStep* step, uint32_t named_here) {
+    if (!host_write_png(host_frame_render(), session.options->program, step->path)) {
+        session.failed = 1;
+    } else if (named_here) {
+        std::fprintf(stderr, "%s: wrote %s\n", session.options->program, step->path);
     }
 }
 
-static void deliver(const HostStep* step) {
+static void deliver(const HostStep* given) {
+    HostStep named = *given;
+    const HostStep* step = &named;
+    const uint32_t f12 = step->kind == StepKind::Screenshot && !step->path[0];
+    if (f12 && !name_screenshot(&named)) {
+        return;
+    }
+    host_record_step(step);
     switch (step->kind) {
     case StepKind::Move:
         pc_mouse_move_to(step->x, step->y);
@@ -137,7 +145,7 @@ static void deliver(const HostStep* step) {
         }
         break;
     case StepKind::Screenshot:
-        screenshot(step);
+        screenshot(step, f12);
         break;
     case StepKind::Quit:
         session.quitting = 1;
@@ -182,6 +190,7 @@ static void session_poll(void*, PollPoint point) {
         if (!session.clock_started) {
             session.clock_started = 1;
             session.clock_origin_us = pc_time_us();
+            host_record_clock_start(session.last_poll);
         }
         return;
     }
@@ -189,14 +198,16 @@ static void session_poll(void*, PollPoint point) {
     if (session.real_time && session.host->present) {
         pace_frames(now_us);
     }
+    session.last_poll = PollKind::Tick;
     if (session.waiting) {
         let_one_tick_pass();
         return;
     }
-    if (session.real_time && real_machine_us(now_us) >= next_tick_us()) {
+    if (session.real_time && !session.quitting && real_machine_us(now_us) >= next_tick_us()) {
         begin_wait(next_tick_us());
         return;
     }
+    session.last_poll = PollKind::Replayed;
     HostStep step;
     if (!session.quitting && session.host->next_step(&step)) {
         deliver(&step);
@@ -206,6 +217,7 @@ static void session_poll(void*, PollPoint point) {
         press_esc_when_empty();
         return;
     }
+    session.last_poll = PollKind::Idle;
     if (session.real_time) {
         idle(now_us);
     }

@@ -6,18 +6,20 @@
 
 #include <cerrno>
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
 constexpr int MAX_WORDS = 4;
-constexpr size_t LINE_BYTES = 512;
+// What separates words; a line ends at a line feed.
+constexpr const char* BLANKS = " \t\r";
 
 // Splits line in place into at most MAX_WORDS words; returns the count, or MAX_WORDS + 1
 // when there are more.
 static int split(char* line, char* words[MAX_WORDS]) {
     int count = 0;
     char* rest = line;
-    while (char* word = std::strtok(rest, " \t\r")) {
+    while (char* word = std::strtok(rest, BLANKS)) {
         rest = nullptr;
         if (count == MAX_WORDS) {
             return MAX_WORDS + 1;
@@ -50,6 +52,31 @@ static const PlainStep plain_steps[] = {
     {"rup", StepKind::RightUp},
 };
 
+// Keys by number, for those that have no name: a character code as it comes (Ctrl+A is
+// 1), or an extended key, 0 and then its scan code (Alt+Q is 16).
+struct NumberedKey {
+    const char* word;
+    uint32_t extended;
+};
+
+static const NumberedKey numbered_keys[] = {
+    {"code", 0},
+    {"scan", 1},
+};
+
+static int parse_numbered_key(const char* word, const char* number, HostStep* step) {
+    long code = 0;
+    for (const NumberedKey& numbered : numbered_keys) {
+        if (std::strcmp(word, numbered.word) == 0 && parse_integer(number, 1, 255, &code)) {
+            step->kind = StepKind::Key;
+            step->code = static_cast<uint8_t>(code);
+            step->extended = numbered.extended;
+            return 1;
+        }
+    }
+    return 0;
+}
+
 // One step from its words; 0 when they make none.
 static int parse_step(char* words[], int count, HostStep* step) {
     const char* verb = words[0];
@@ -74,9 +101,12 @@ static int parse_step(char* words[], int count, HostStep* step) {
     if (std::strcmp(verb, "key") == 0 && count == 2) {
         return host_key_step(words[1], step);
     }
+    if (std::strcmp(verb, "key") == 0 && count == 3) {
+        return parse_numbered_key(words[1], words[2], step);
+    }
     if (std::strcmp(verb, "wait") == 0 && count == 2) {
         step->kind = StepKind::Wait;
-        if (!parse_integer(words[1], 0, 86400000, &value)) {
+        if (!parse_integer(words[1], 0, SCRIPT_MAX_WAIT_MS, &value)) {
             return 0;
         }
         step->milliseconds = static_cast<uint32_t>(value);
@@ -100,6 +130,49 @@ int script_parse_line(char* line, HostStep* step) {
     return count <= MAX_WORDS && parse_step(words, count, step) ? 1 : -1;
 }
 
+// Formats into line; 0 when it does not fit.
+static int put(char line[SCRIPT_LINE_BYTES], const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const int length = std::vsnprintf(line, SCRIPT_LINE_BYTES, format, arguments);
+    va_end(arguments);
+    return length >= 0 && static_cast<size_t>(length) < SCRIPT_LINE_BYTES;
+}
+
+static int format_key(const HostStep* step, char line[SCRIPT_LINE_BYTES]) {
+    char word[KEY_WORD_BYTES];
+    if (host_key_word(step, word)) {
+        return put(line, "key %s", word);
+    }
+    if (step->code == 0) {
+        return 0;
+    }
+    const NumberedKey& numbered = numbered_keys[step->extended ? 1 : 0];
+    return put(line, "key %s %u", numbered.word, static_cast<unsigned>(step->code));
+}
+
+int script_format_step(const HostStep* step, char line[SCRIPT_LINE_BYTES]) {
+    for (const PlainStep& plain : plain_steps) {
+        if (step->kind == plain.kind) {
+            return put(line, "%s", plain.name);
+        }
+    }
+    switch (step->kind) {
+    case StepKind::Move:
+        return put(line, "move %" PRId32 " %" PRId32, step->x, step->y);
+    case StepKind::Key:
+        return format_key(step, line);
+    case StepKind::Wait:
+        return step->milliseconds <= SCRIPT_MAX_WAIT_MS &&
+               put(line, "wait %" PRIu32, step->milliseconds);
+    case StepKind::Screenshot:
+        return step->path[0] && !std::strpbrk(step->path, BLANKS) &&
+               !std::strchr(step->path, '\n') && put(line, "screenshot %s", step->path);
+    default:
+        return 0;
+    }
+}
+
 int script_open(ScriptReader* reader, const char* path) {
     *reader = {};
     reader->path = path;
@@ -121,7 +194,7 @@ static int refuse(const ScriptReader* reader, const char* why) {
 
 // Reads the next line into line, without its line end. 1: a line; 0: the end of the file;
 // -1 after a message.
-static int read_line(ScriptReader* reader, char line[LINE_BYTES]) {
+static int read_line(ScriptReader* reader, char line[SCRIPT_LINE_BYTES]) {
     size_t length = 0;
     int c = std::getc(reader->file);
     if (c == EOF) {
@@ -132,7 +205,7 @@ static int read_line(ScriptReader* reader, char line[LINE_BYTES]) {
         if (c == '\0') {
             return refuse(reader, "a NUL byte is not text");
         }
-        if (length == LINE_BYTES - 1) {
+        if (length == SCRIPT_LINE_BYTES - 1) {
             return refuse(reader, "line too long");
         }
         line[length++] = static_cast<char>(c);
@@ -145,12 +218,12 @@ static int read_line(ScriptReader* reader, char line[LINE_BYTES]) {
 }
 
 int script_next(ScriptReader* reader, HostStep* step) {
-    char line[LINE_BYTES];
+    char line[SCRIPT_LINE_BYTES];
     while (int read = read_line(reader, line)) {
         if (read < 0) {
             return -1;
         }
-        char shown[LINE_BYTES];
+        char shown[SCRIPT_LINE_BYTES];
         std::memcpy(shown, line, std::strlen(line) + 1);
         const int parsed = script_parse_line(line, step);
         if (parsed < 0) {
