@@ -88,6 +88,35 @@ expect "trace past the file size limit" 2 "cannot write trace.txt" \
     bash -c "ulimit -f 8; exec '$windemo' --script busy.txt --trace trace.txt"
 expect_no_file "trace past the file size limit" trace.txt
 
+# The recording: refused at the start when it cannot be written, never made of a script,
+# and not left behind by a run whose host cannot open.
+expect "recording to a full disk" 2 "cannot write /dev/full" \
+    "$rectview" --terminal --record /dev/full
+expect "recording into a missing folder" 2 "cannot write nowhere/session.txt" \
+    "$rectview" --terminal --record nowhere/session.txt
+expect "recording a script" 2 "record records a window or a terminal, not --script" \
+    "$rectview" --script esc.txt --record session.txt
+expect_no_file "recording a script" session.txt
+expect "recording without a terminal" 1 "needs a terminal" \
+    "$rectview" --terminal --record session.txt
+expect_no_file "recording without a terminal" session.txt
+# A recording that grows past the file-size limit stops at its last whole line, which still
+# replays, and the run says so at the end. The program's short name and the recording's
+# long one make the header lines take 979 bytes of the 1 KiB limit: the wait at the end
+# still fits, the line of the quit no more.
+ln -s "$windemo" w
+long_name=$(printf './%.0s' $(seq 226))session.txt
+code=0
+ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen bash -c "ulimit -f 1; exec timeout \
+    --preserve-status -s TERM 2 ./w --window --record $long_name" 2>"$work/err" || code=$?
+[ "$code" -eq 2 ] || fail "recording past the file size limit: exit $code, not 2"
+grep -q "cannot write $long_name: .*up to its last whole line" "$work/err" ||
+    fail "recording past the file size limit: stderr is '$(cat "$work/err")'"
+[ "$(tail -c 1 session.txt | od -An -c | tr -d ' ')" = '\n' ] && grep -q "^wait " session.txt ||
+    fail "recording past the file size limit: the file is '$(cat session.txt)'"
+run "$windemo" --script session.txt
+[ "$code" -eq 0 ] || fail "recording past the file size limit: its replay exits $code ($err)"
+
 # The picture: missing, empty, short, a folder or of another size. The views stay black
 # and the program runs on, so the screen is the one without the picture.
 cp "$build/windemo/vinca.bmp" good.bmp
