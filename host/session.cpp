@@ -43,6 +43,7 @@ struct Session {
     uint32_t buttons;
     uint32_t quitting;
     uint32_t failed; // a screenshot could not be written
+    // What the latest kbhit or getch poll did, which the recorder needs to know.
     PollKind last_poll;
     MachineMark mark;
     uint32_t dirty; // the machine may show something the last frame did not
@@ -198,12 +199,13 @@ static void session_poll(void*, PollPoint point) {
     if (session.real_time && session.host->present) {
         pace_frames(now_us);
     }
-    session.last_poll = PollKind::Tick;
     if (session.waiting) {
+        session.last_poll = PollKind::Tick;
         let_one_tick_pass();
         return;
     }
     if (session.real_time && !session.quitting && real_machine_us(now_us) >= next_tick_us()) {
+        session.last_poll = PollKind::Tick;
         begin_wait(next_tick_us());
         return;
     }
