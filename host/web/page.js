@@ -16,9 +16,10 @@ mergeInto(LibraryManager.library, {
     buttons: 0, // the buttons as the last pointer event left them: 1 left, 2 right
     sleeper: null, // resumes a program asleep in page_wait
     timer: 0,
-    // A message posted to oneself comes back within microseconds, where a timer of 0 ms
-    // takes 4 ms once timers nest; so a turn that should be short is a message.
+    // A message posted to oneself comes back within microseconds, where a timer takes at
+    // least TIMER_FLOOR_US once timers nest; so a turn that should be short is a message.
     channel: null,
+    TIMER_FLOOR_US: 4000,
     turnTaker: null,
     listeners: [],
 
@@ -187,7 +188,7 @@ mergeInto(LibraryManager.library, {
   page_wait__deps: ['$page'],
   page_wait: function(timeout_us) {
     return Asyncify.handleSleep(function(resume) {
-      if (page.events.length || timeout_us < 4000) {
+      if (page.events.length || timeout_us < page.TIMER_FLOOR_US) {
         page.shortTurn(resume);
         return;
       }
