@@ -5,7 +5,7 @@ TEST := build/test
 # Beside the suite's own tree, so that suites in several trees can run at once.
 THREAD := $(TEST)-thread
 
-.PHONY: run test rectview windemo setup release benchmarks fuzz clean
+.PHONY: run test rectview windemo setup release benchmarks fuzz clean web serve
 
 run: windemo
 
@@ -34,6 +34,19 @@ test: setup
 		-DSANITIZE=thread >/dev/null
 	@cmake --build $(THREAD) -j $(JOBS) --target input_test
 	@$(THREAD)/tests/input_test --gtest_brief=1
+
+# Both programs for the browser, built with emscripten: a page for each in $(WEB), beside
+# its script and WebAssembly; `make serve` serves them on this machine.
+WEB := build/web
+WEB_TREE := build/emscripten
+web: setup
+	@emcmake cmake -S . -B $(WEB_TREE) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DWEB_DIR=$(abspath $(WEB)) >/dev/null
+	@cmake --build $(WEB_TREE) -j $(JOBS)
+
+serve: web
+	@echo "windemo: http://127.0.0.1:8000/  rectview: http://127.0.0.1:8000/rectview.html"
+	@/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory $(WEB) 8000
 
 benchmarks: setup
 	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \

@@ -75,6 +75,7 @@ struct Host {
 extern const Host host_terminal; // ncurses: the screen on this terminal
 extern const Host host_window;   // SDL: the picture in a window, scaled
 extern const Host host_script;   // headless, driven by a script, deterministic
+extern const Host host_browser;  // the page: the picture on a canvas, the page's mouse and keys
 
 // Options and the launcher. Parses argv into options (whose prefers_window the caller has
 // set) and names the program after argv[0]. 1: run; 0: stop with *exit_code, after the

@@ -1,7 +1,7 @@
 // The process entry of a program: parses the host's options, powers the machine on, opens
 // the chosen host and runs the program's own entry, whose result is the exit code.
 // Each program compiles its own copy, with HOST_PREFERS_WINDOW saying which host it
-// starts on by default.
+// starts on by default, and HOST_IN_BROWSER whether it is built for the browser.
 #include "dos/dos.h"
 #include "host/host.h"
 
@@ -11,6 +11,12 @@
 
 constexpr uint32_t PREFERS_WINDOW = HOST_PREFERS_WINDOW;
 
+#if HOST_IN_BROWSER
+// In the browser the page is the only host; the build has none of the others.
+static const Host* open_host(const HostOptions* options, int* exit_code) {
+    return host_browser.open(options, exit_code) ? &host_browser : nullptr;
+}
+#else
 static int display_named() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -39,6 +45,7 @@ static const Host* open_host(const HostOptions* options, int* exit_code) {
     }
     return chosen->open(options, exit_code) ? chosen : nullptr;
 }
+#endif
 
 // The output files of --dump and --trace, under temporary names until the end, so that a
 // run the host refuses leaves none behind; and the recording, written as the run goes.

@@ -1,14 +1,10 @@
-// Screenshots: the machine's picture as an 8-bit RGB PNG file, through libpng, and the
-// names that F12 gives them.
+// Screenshots: the machine's picture as an 8-bit RGB PNG file, through libpng.
 #include "host/host.h"
 
 #include <png.h>
-#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
-
-constexpr int SCREENSHOT_NUMBERS = 10000;
 
 // libpng reports a failure by a long jump back to the setjmp here; nothing with a
 // destructor lives between the two.
@@ -44,14 +40,4 @@ int host_write_png(const Picture* picture, const char* program, const char* path
         return 0;
     }
     return host_output_commit(&output, program);
-}
-
-int host_screenshot_name(const char* program, char path[STEP_PATH_BYTES]) {
-    for (int number = 1; number < SCREENSHOT_NUMBERS; number++) {
-        std::snprintf(path, STEP_PATH_BYTES, "%s-%04d.png", program, number);
-        if (access(path, F_OK) != 0) {
-            return 1;
-        }
-    }
-    return 0;
 }

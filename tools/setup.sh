@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libncurses-dev libpng-dev tmux xvfb xauth
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev
+          emscripten chromium chromium-driver python3-selenium python3-pil)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

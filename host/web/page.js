@@ -1,0 +1,259 @@
+// The browser host's side in the page: the canvas that shows the frames at a whole-number
+// scale; the page's pointer and keys, queued as events until the program takes them; and
+// the turns the program gives the browser. The program runs in the page's own thread, so
+// the browser draws and dispatches input only while the program is suspended (Asyncify)
+// in a wait or after a frame. A function that suspends is called again when the program
+// resumes; what it does once is done inside Asyncify.handleSleep, which runs only the first
+// time.
+mergeInto(LibraryManager.library, {
+  $page: {
+    canvas: null,
+    context: null,
+    image: null, // the ImageData the frames are copied into
+    events: [], // {kind, x, y, name}, oldest first; kinds as PageEventKind in page.h
+    pointerX: -1, // the last pixel a Move event went to
+    pointerY: -1,
+    buttons: 0, // the buttons as the last pointer event left them: 1 left, 2 right
+    sleeper: null, // resumes a program asleep in page_wait
+    timer: 0,
+    // A message posted to oneself comes back within microseconds, where a timer takes at
+    // least TIMER_FLOOR_US once timers nest; so a turn that should be short is a message.
+    channel: null,
+    TIMER_FLOOR_US: 4000,
+    turnTaker: null,
+    listeners: [],
+
+    KIND: {move: 1, down: 2, up: 3, rightDown: 4, rightUp: 5, key: 6, control: 7,
+           screenshot: 8},
+    // The page's keys by the shared names of the PC keyboard's keys.
+    KEY_NAMES: {
+      'Escape': 'esc', ' ': 'space', 'Enter': 'enter', 'Tab': 'tab', 'Backspace': 'backspace',
+      'ArrowUp': 'up', 'ArrowDown': 'down', 'ArrowLeft': 'left', 'ArrowRight': 'right',
+      'Home': 'home', 'End': 'end', 'PageUp': 'pgup', 'PageDown': 'pgdn', 'Insert': 'insert',
+      'Delete': 'delete', 'F1': 'f1', 'F2': 'f2', 'F3': 'f3', 'F4': 'f4', 'F5': 'f5', 'F6': 'f6',
+      'F7': 'f7', 'F8': 'f8', 'F9': 'f9', 'F10': 'f10'
+    },
+
+    // Gives the browser a turn as short as it allows, then resumes.
+    shortTurn: function(resume) {
+      page.turnTaker = resume;
+      page.channel.port2.postMessage(0);
+    },
+
+    endTurn: function() {
+      var resume = page.turnTaker;
+      page.turnTaker = null;
+      if (resume) resume();
+    },
+
+    push: function(kind, x, y, name) {
+      page.events.push({kind: kind, x: x, y: y, name: name});
+      var sleeper = page.sleeper;
+      if (sleeper) {
+        page.sleeper = null;
+        clearTimeout(page.timer);
+        page.shortTurn(sleeper);
+      }
+    },
+
+    // The largest whole number of device pixels a frame pixel can take in the window,
+    // with the lines under the canvas below it.
+    fit: function() {
+      var canvas = page.canvas;
+      var ratio = window.devicePixelRatio || 1;
+      var below = canvas.parentNode.offsetHeight - canvas.offsetHeight;
+      var width = document.documentElement.clientWidth;
+      var height = window.innerHeight - below;
+      var scale = Math.max(1, Math.floor(Math.min(width * ratio / canvas.width,
+                                                  height * ratio / canvas.height)));
+      canvas.style.width = (canvas.width * scale / ratio) + 'px';
+      canvas.style.height = (canvas.height * scale / ratio) + 'px';
+    },
+
+    // The frame pixel under a pointer event, through the canvas's scale.
+    pointerAt: function(event) {
+      var canvas = page.canvas;
+      var box = canvas.getBoundingClientRect();
+      var x = Math.floor((event.clientX - box.left) * canvas.width / box.width);
+      var y = Math.floor((event.clientY - box.top) * canvas.height / box.height);
+      return [Math.min(Math.max(x, 0), canvas.width - 1),
+              Math.min(Math.max(y, 0), canvas.height - 1)];
+    },
+
+    // Every pointer event moves the pointer first, then presses or releases what changed.
+    pointer: function(event) {
+      var at = page.pointerAt(event);
+      if (at[0] !== page.pointerX || at[1] !== page.pointerY) {
+        page.pointerX = at[0];
+        page.pointerY = at[1];
+        page.push(page.KIND.move, at[0], at[1], '');
+      }
+      page.buttonsTo(event.buttons & 3);
+      event.preventDefault();
+    },
+
+    buttonsTo: function(buttons) {
+      var changed = buttons ^ page.buttons;
+      page.buttons = buttons;
+      if (changed & 1) page.push(buttons & 1 ? page.KIND.down : page.KIND.up, 0, 0, '');
+      if (changed & 2) {
+        page.push(buttons & 2 ? page.KIND.rightDown : page.KIND.rightUp, 0, 0, '');
+      }
+    },
+
+    pointerDown: function(event) {
+      page.canvas.focus();
+      page.canvas.setPointerCapture(event.pointerId);
+      page.pointer(event);
+    },
+
+    // Alt and the system key stay the browser's; F12 is the screenshot.
+    keyDown: function(event) {
+      var key = event.key;
+      var name = page.KEY_NAMES[key];
+      if (key === 'F12') {
+        page.push(page.KIND.screenshot, 0, 0, '');
+      } else if (event.altKey || event.metaKey) {
+        return;
+      } else if (name) {
+        page.push(page.KIND.key, 0, 0, name);
+      } else if (event.ctrlKey) {
+        if (!/^[a-zA-Z]$/.test(key)) return;
+        page.push(page.KIND.control, key.toLowerCase().charCodeAt(0) - 96, 0, '');
+      } else if (key.length === 1 && key > ' ' && key <= '~') {
+        page.push(page.KIND.key, 0, 0, key);
+      } else {
+        return;
+      }
+      event.preventDefault();
+    },
+
+    listen: function(target, type, handler) {
+      target.addEventListener(type, handler);
+      page.listeners.push([target, type, handler]);
+    },
+
+    // Copies the RGB picture at rgb into image, whose pixels are opaque RGBA.
+    copyPicture: function(rgb, image) {
+      var data = image.data;
+      var from = rgb;
+      for (var to = 0; to < data.length; to += 4) {
+        data[to] = HEAPU8[from];
+        data[to + 1] = HEAPU8[from + 1];
+        data[to + 2] = HEAPU8[from + 2];
+        data[to + 3] = 255;
+        from += 3;
+      }
+    },
+
+    status: function(text) {
+      var status = document.getElementById('status');
+      if (!status) return;
+      status.textContent = text;
+      status.hidden = !text;
+    }
+  },
+
+  page_open__deps: ['$page'],
+  page_open: function() {
+    var canvas = Module['canvas'];
+    if (!canvas || !canvas.getContext) return 0;
+    page.canvas = canvas;
+    page.context = canvas.getContext('2d');
+    page.channel = new MessageChannel();
+    page.channel.port1.onmessage = page.endTurn;
+    page.listen(canvas, 'pointermove', page.pointer);
+    page.listen(canvas, 'pointerdown', page.pointerDown);
+    page.listen(canvas, 'pointerup', page.pointer);
+    page.listen(canvas, 'pointercancel', function() { page.buttonsTo(0); });
+    page.listen(canvas, 'contextmenu', function(event) { event.preventDefault(); });
+    page.listen(canvas, 'keydown', page.keyDown);
+    page.listen(window, 'resize', page.fit);
+    page.status('');
+    page.fit();
+    canvas.focus();
+    return 1;
+  },
+
+  page_next_event__deps: ['$page'],
+  page_next_event: function(x, y, name, name_bytes) {
+    var event = page.events.shift();
+    if (!event) return 0;
+    HEAP32[x >> 2] = event.x;
+    HEAP32[y >> 2] = event.y;
+    stringToUTF8(event.name, name, name_bytes);
+    return event.kind;
+  },
+
+  page_wait__deps: ['$page'],
+  page_wait: function(timeout_us) {
+    return Asyncify.handleSleep(function(resume) {
+      if (page.events.length || timeout_us < page.TIMER_FLOOR_US) {
+        page.shortTurn(resume);
+        return;
+      }
+      page.sleeper = resume;
+      page.timer = setTimeout(function() {
+        page.sleeper = null;
+        resume();
+      }, Math.ceil(timeout_us / 1000));
+    });
+  },
+
+  page_present__deps: ['$page'],
+  page_present: function(rgb, width, height, text_mode) {
+    return Asyncify.handleSleep(function(resume) {
+      var canvas = page.canvas;
+      if (canvas.width !== width || canvas.height !== height || !page.image) {
+        canvas.width = width;
+        canvas.height = height;
+        page.image = page.context.createImageData(width, height);
+        page.fit();
+      }
+      page.copyPicture(rgb, page.image);
+      page.context.putImageData(page.image, 0, 0);
+      canvas.style.cursor = text_mode ? 'default' : 'none';
+      page.shortTurn(resume);
+    });
+  },
+
+  page_save_png__deps: ['$page', '$FS'],
+  page_save_png: function(rgb, width, height, path) {
+    return Asyncify.handleSleep(function(resume) {
+      var name = UTF8ToString(path);
+      var canvas = document.createElement('canvas');
+      canvas.width = width;
+      canvas.height = height;
+      var context = canvas.getContext('2d');
+      var image = context.createImageData(width, height);
+      page.copyPicture(rgb, image);
+      context.putImageData(image, 0, 0);
+      canvas.toBlob(function(blob) {
+        if (!blob) {
+          resume(0);
+          return;
+        }
+        blob.arrayBuffer().then(function(bytes) {
+          FS.writeFile(name, new Uint8Array(bytes));
+          var link = document.createElement('a');
+          link.href = URL.createObjectURL(blob);
+          link.download = name.split('/').pop();
+          link.click();
+          // The download has long taken the picture by then.
+          setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
+          return 1;
+        }).catch(function() { return 0; }).then(resume);
+      }, 'image/png');
+    });
+  },
+
+  page_close__deps: ['$page'],
+  page_close: function() {
+    page.listeners.forEach(function(listener) {
+      listener[0].removeEventListener(listener[1], listener[2]);
+    });
+    page.listeners = [];
+    page.canvas.style.cursor = 'default';
+    page.status(Module['thisProgram'] + ' has ended. Reload the page to start it again.');
+  }
+});

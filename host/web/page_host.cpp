@@ -1,0 +1,72 @@
+// The browser host: the adapter's picture on the page's canvas, the mouse and keys of the
+// page as steps. The program runs in the page's own thread, so each wait and each frame
+// hands the browser its turn (see page.js).
+#include "host/host.h"
+#include "host/web/page.h"
+
+#include <cstdio>
+
+// The longest sleep the session asks for is a refresh; the bound only keeps it in 32 bits.
+constexpr uint64_t MAX_WAIT_US = 1000000;
+
+static int page_host_open(const HostOptions* options, int* exit_code) {
+    if (!page_open()) {
+        std::fprintf(stderr, "%s: the page has no canvas\n", options->program);
+        *exit_code = EXIT_NO_DISPLAY;
+        return 0;
+    }
+    return 1;
+}
+
+static int page_host_next_step(HostStep* step) {
+    *step = {};
+    char name[PAGE_KEY_NAME_BYTES] = {};
+    int32_t x = 0;
+    int32_t y = 0;
+    switch (static_cast<PageEventKind>(page_next_event(&x, &y, name, PAGE_KEY_NAME_BYTES))) {
+    case PageEventKind::None:
+        return 0;
+    case PageEventKind::Move:
+        step->kind = StepKind::Move;
+        step->x = x;
+        step->y = y;
+        return 1;
+    case PageEventKind::Down:
+        step->kind = StepKind::Down;
+        return 1;
+    case PageEventKind::Up:
+        step->kind = StepKind::Up;
+        return 1;
+    case PageEventKind::RightDown:
+        step->kind = StepKind::RightDown;
+        return 1;
+    case PageEventKind::RightUp:
+        step->kind = StepKind::RightUp;
+        return 1;
+    case PageEventKind::Key:
+        return host_key_step(name, step);
+    case PageEventKind::Control:
+        *step = host_char_step(static_cast<uint8_t>(x));
+        return 1;
+    case PageEventKind::Screenshot:
+        step->kind = StepKind::Screenshot;
+        return 1;
+    }
+    return 0;
+}
+
+static void page_host_wait(uint64_t timeout_us) {
+    page_wait(static_cast<uint32_t>(timeout_us < MAX_WAIT_US ? timeout_us : MAX_WAIT_US));
+}
+
+static void page_host_present(const Picture* frame) {
+    page_present(frame->rgb, frame->width, frame->height, pc_in_text_mode());
+}
+
+static int page_host_close() {
+    page_close();
+    return 1;
+}
+
+const Host host_browser = {"browser",      page_host_open,    page_host_next_step,
+                           page_host_wait, page_host_present, page_host_close};

@@ -1,0 +1,274 @@
+"""The programs' pages in headless Chromium, against the headless host's screenshots of the
+same states: windemo at start-up, after a drag of the picture window by its title bar and
+in the PNG that F12 downloads; rectview at start-up, after two keys and ended by Esc;
+windemo again once the server is gone; and the page's message in a browser without
+WebAssembly. Every comparison wants 0 differing pixels. Builds the pages with emscripten
+first; skipped (exit 77) when emscripten, Chromium or its driver is not installed.
+argv[1]: the build dir, which holds the native programs."""
+import base64
+import functools
+import http.server
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+SKIPPED = 77
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CHROMIUM = '/usr/lib/chromium/chromium'
+DRIVER = '/usr/bin/chromedriver'
+# The steps of both sides: the picture window's title bar, and where the drag takes it.
+TITLE = (110, 110)
+DROPPED = (190, 170)
+SETTLE_SECONDS = 20
+
+
+def skip(why):
+    print(f'SKIPPED: web page test: {why} (tools/setup.sh installs it)')
+    sys.exit(SKIPPED)
+
+
+def missing_tool():
+    if not shutil.which('emcmake'):
+        return 'no emscripten'
+    if not (os.access(CHROMIUM, os.X_OK) and os.access(DRIVER, os.X_OK)):
+        return 'no chromium and chromium-driver'
+    try:
+        import PIL  # noqa: F401
+        import selenium  # noqa: F401
+    except ImportError as error:
+        return f'no {error.name} for {sys.executable}'
+    return None
+
+
+def quietly(command):
+    """Runs command, showing what it said only when it fails."""
+    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if done.returncode != 0:
+        print(done.stdout)
+        sys.exit(f'FAIL: {" ".join(command)} exited with {done.returncode}')
+
+
+def build_pages(build):
+    tree = os.path.join(build, 'emscripten')
+    web = os.path.join(build, 'web')
+    quietly(['emcmake', 'cmake', '-S', SOURCE, '-B', tree, '-G', 'Ninja',
+             '-DCMAKE_BUILD_TYPE=Release', f'-DWEB_DIR={web}'])
+    quietly(['cmake', '--build', tree, '-j', str(min(6, os.cpu_count() or 1))])
+    return web
+
+
+def headless_shots(build, program, steps, shots):
+    """Runs program on the headless host; steps name their screenshots by shot names."""
+    directory = os.path.join(build, program)
+    script = os.path.join(shots, program + '.script')
+    with open(script, 'w') as file:
+        file.write(steps.format(shots=shots))
+    subprocess.run([os.path.join(directory, program), '--script', script], cwd=directory,
+                   check=True)
+
+
+def pixels(png):
+    from PIL import Image
+    image = Image.open(io.BytesIO(png)).convert('RGB')
+    return image.size, image.tobytes()
+
+
+def differing(shown, expected_path):
+    with open(expected_path, 'rb') as file:
+        expected = pixels(file.read())
+    if shown[0] != expected[0]:
+        return f'size {shown[0]} instead of {expected[0]}'
+    count = sum(1 for i in range(0, len(shown[1]), 3)
+                if shown[1][i:i + 3] != expected[1][i:i + 3])
+    return count
+
+
+def canvas_pixels(driver):
+    url = driver.execute_script("return document.getElementById('screen').toDataURL()")
+    return pixels(base64.b64decode(url.split(',', 1)[1]))
+
+
+def expect_canvas(driver, expected_path, what, failures):
+    """The canvas, once it has settled on what the program shows, against the screenshot."""
+    deadline = time.monotonic() + SETTLE_SECONDS
+    while True:
+        result = differing(canvas_pixels(driver), expected_path)
+        if result == 0 or time.monotonic() > deadline:
+            break
+        time.sleep(0.1)
+    print(f'{what}: {result} differing pixels')
+    if result != 0:
+        failures.append(what)
+
+
+def status_line(driver):
+    return driver.execute_script("return document.getElementById('status').textContent")
+
+
+def pointer_at(driver, x, y):
+    """The viewport point at the middle of the canvas pixel x, y."""
+    box = driver.execute_script(
+        "var b = document.getElementById('screen').getBoundingClientRect();"
+        "return [b.left, b.top, b.width / 640];")
+    return round(box[0] + (x + 0.5) * box[2]), round(box[1] + (y + 0.5) * box[2])
+
+
+def drag(driver, start, end):
+    from selenium.webdriver.common.actions.action_builder import ActionBuilder
+    actions = ActionBuilder(driver)
+    actions.pointer_action.move_to_location(*pointer_at(driver, *start))
+    actions.pointer_action.pointer_down()
+    middle = ((start[0] + end[0]) // 2, (start[1] + end[1]) // 2)
+    actions.pointer_action.move_to_location(*pointer_at(driver, *middle))
+    actions.pointer_action.move_to_location(*pointer_at(driver, *end))
+    actions.pointer_action.pointer_up()
+    actions.perform()
+
+
+def press(driver, *keys):
+    from selenium.webdriver.common.by import By
+    driver.find_element(By.ID, 'screen').send_keys(*keys)
+
+
+def wait_for(condition, seconds):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.1)
+    return True
+
+
+def kept_offline(driver):
+    """Whether windemo's files are kept for a visit without the server, once they are."""
+    script = ("var done = arguments[0];"
+              "Promise.all(['windemo.html', 'windemo.js', 'windemo.wasm'].map("
+              "function(name) { return caches.match(name); })).then("
+              "function(kept) { done(kept.every(Boolean)); }, function() { done(false); });")
+    return wait_for(lambda: driver.execute_async_script(script), SETTLE_SECONDS)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def start_server(web):
+    handler = functools.partial(QuietHandler, directory=web)
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def start_browser(profile, downloads):
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for flag in ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                 '--disable-background-networking', '--disable-component-update',
+                 '--disable-sync', f'--user-data-dir={profile}', '--window-size=1500,1200']:
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument('--no-sandbox')
+    options.add_experimental_option('prefs', {'download.default_directory': downloads,
+                                              'download.prompt_for_download': False})
+    return webdriver.Chrome(service=Service(DRIVER), options=options)
+
+
+def run(build, work, failures):
+    web = build_pages(build)
+    shots = os.path.join(work, 'shots')
+    downloads = os.path.join(work, 'downloads')
+    os.makedirs(shots)
+    os.makedirs(downloads)
+    headless_shots(build, 'windemo',
+                   'screenshot {shots}/start.png\n'
+                   f'move {TITLE[0]} {TITLE[1]}\ndown\nmove {DROPPED[0]} {DROPPED[1]}\nup\n'
+                   'screenshot {shots}/dragged.png\n', shots)
+    headless_shots(build, 'rectview',
+                   'screenshot {shots}/rectview.png\nkey right\nkey space\n'
+                   'screenshot {shots}/rectview_keys.png\n', shots)
+
+    server = start_server(web)
+    site = f'http://127.0.0.1:{server.server_address[1]}/'
+    driver = start_browser(os.path.join(work, 'profile'), downloads)
+    try:
+        loaded = time.monotonic()
+        driver.get(site + 'windemo.html')
+        expect_canvas(driver, f'{shots}/start.png', 'windemo at start-up', failures)
+        print(f'windemo: page to start-up screen in {time.monotonic() - loaded:.2f} s')
+        scale = driver.execute_script(
+            "var c = document.getElementById('screen');"
+            "return c.getBoundingClientRect().width * devicePixelRatio / c.width;")
+        print(f'windemo: canvas at {scale:g} device pixels a pixel')
+        if scale != int(scale):
+            failures.append('whole-number scale')
+
+        drag(driver, TITLE, DROPPED)
+        expect_canvas(driver, f'{shots}/dragged.png', 'windemo after the drag', failures)
+
+        from selenium.webdriver.common.keys import Keys
+        press(driver, Keys.F12)
+        saved = os.path.join(downloads, 'windemo-0001.png')
+        if wait_for(lambda: os.path.exists(saved), SETTLE_SECONDS):
+            with open(saved, 'rb') as file:
+                result = differing(pixels(file.read()), f'{shots}/dragged.png')
+        else:
+            result = 'no download'
+        print(f'windemo F12 download: {result} differing pixels')
+        if result != 0:
+            failures.append('F12 download')
+
+        driver.get(site + 'rectview.html')
+        expect_canvas(driver, f'{shots}/rectview.png', 'rectview at start-up', failures)
+        press(driver, Keys.ARROW_RIGHT, Keys.SPACE)
+        expect_canvas(driver, f'{shots}/rectview_keys.png', 'rectview after its keys', failures)
+        press(driver, Keys.ESCAPE)
+        ended = wait_for(lambda: 'has ended' in status_line(driver), SETTLE_SECONDS)
+        print(f'rectview after Esc: "{status_line(driver)}"')
+        if not ended:
+            failures.append('rectview ending on Esc')
+
+        driver.get(site + 'windemo.html')
+        kept = kept_offline(driver)
+        print(f'windemo files kept for a visit without the server: {kept}')
+        server.shutdown()
+        server.server_close()
+        if kept:
+            driver.get(site + 'windemo.html')
+            expect_canvas(driver, f'{shots}/start.png', 'windemo without the server', failures)
+        else:
+            failures.append('windemo without the server')
+
+        driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',
+                               {'source': 'delete globalThis.WebAssembly;'})
+        driver.get(site + 'windemo.html')
+        message = status_line(driver)
+        print(f'without WebAssembly: "{message}"')
+        if 'needs WebAssembly' not in message:
+            failures.append('message without WebAssembly')
+    finally:
+        driver.quit()
+
+
+def main():
+    why = missing_tool()
+    if why:
+        skip(why)
+    failures = []
+    with tempfile.TemporaryDirectory() as work:
+        run(os.path.abspath(sys.argv[1]), work, failures)
+    if failures:
+        print('FAIL: ' + ', '.join(failures))
+        sys.exit(1)
+    print('the pages show what the headless host shows')
+
+
+if __name__ == '__main__':
+    main()
