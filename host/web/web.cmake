@@ -1,10 +1,12 @@
-# The browser build's hosts (emscripten): the page host and what all hosts share, without
-# the terminal, the window, the script host and the libpng writer. Each program becomes a
+# The browser build's hosts (emscripten): the page host and what all hosts share (the
+# script's reader and writer among them, for recording), without the terminal, the window
+# and the libpng writer. Each program becomes a
 # page in WEB_DIR, NAME.html beside NAME.js and NAME.wasm, with the pages' service worker.
 set(WEB_DIR ${CMAKE_BINARY_DIR}/web CACHE PATH "the folder the pages are built into")
 
 file(GLOB host_sources CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+     ${CMAKE_CURRENT_SOURCE_DIR}/script/*.cpp
      ${CMAKE_CURRENT_SOURCE_DIR}/web/*.cpp)
 list(REMOVE_ITEM host_sources ${CMAKE_CURRENT_SOURCE_DIR}/launcher.cpp
      ${CMAKE_CURRENT_SOURCE_DIR}/png.cpp)
