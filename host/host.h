@@ -29,6 +29,7 @@ struct HostOptions {
     uint32_t fullscreen;     // --fullscreen: the window starts on the whole screen
     uint32_t no_mouse;       // --no-mouse: the machine has no mouse
     uint32_t prefers_window; // the program's default: the window when a display is there
+    const char* keys;        // the program's keys in a few words, for a host's status line
 };
 
 /*

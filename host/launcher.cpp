@@ -1,7 +1,8 @@
 // The process entry of a program: parses the host's options, powers the machine on, opens
 // the chosen host and runs the program's own entry, whose result is the exit code.
 // Each program compiles its own copy, with HOST_PREFERS_WINDOW saying which host it
-// starts on by default, and HOST_IN_BROWSER whether it is built for the browser.
+// starts on by default, HOST_IN_BROWSER whether it is built for the browser, and HOST_KEYS
+// (when given) what its keys do.
 #include "dos/dos.h"
 #include "host/host.h"
 
@@ -10,6 +11,11 @@
 #include <initializer_list>
 
 constexpr uint32_t PREFERS_WINDOW = HOST_PREFERS_WINDOW;
+#ifdef HOST_KEYS
+constexpr const char* PROGRAM_KEYS = HOST_KEYS;
+#else
+constexpr const char* PROGRAM_KEYS = "Esc quits";
+#endif
 
 #if HOST_IN_BROWSER
 // In the browser the page is the only host; the build has none of the others.
@@ -97,6 +103,7 @@ static int finish_outputs(const HostOptions* options, Outputs* outputs) {
 int main(int argc, char** argv) {
     HostOptions options = {};
     options.prefers_window = PREFERS_WINDOW;
+    options.keys = PROGRAM_KEYS;
     int exit_code = 0;
     if (!host_parse_options(argc, argv, &options, &exit_code)) {
         return exit_code;

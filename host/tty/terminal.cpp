@@ -1,14 +1,16 @@
-// The terminal host: the machine's screen on the terminal through curses, its keys as
-// steps.
+// The terminal host: the machine's screen on the terminal, the text screen through curses
+// and a graphics picture in half blocks; its keys and its mouse as steps.
 #include "host/host.h"
 #include "host/tty/tty.h"
 
 #include <curses.h>
-#include <signal.h>
-#include <termios.h>
+#include <langinfo.h>
+#include <term.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // Long enough for the bytes of a cursor key to arrive together, short enough that Esc on
@@ -16,59 +18,82 @@
 constexpr int ESC_DELAY_MS = 25;
 constexpr int ESC = 27;
 
-static const int restoring_signals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int SIGNAL_COUNT = sizeof restoring_signals / sizeof restoring_signals[0];
+// Reports of presses, releases and every motion, in the SGR encoding where the terminal
+// has it (any column, and the button of a release); terminals without it keep to the
+// classic one, which is read as well.
+static const char* const MOUSE_ON = "\033[?1000h\033[?1002h\033[?1003h\033[?1006h";
+static const char* const MOUSE_OFF = "\033[?1006l\033[?1003l\033[?1002l\033[?1000l";
+
+constexpr int SEQUENCE_BYTES = 512;
+constexpr int NOTES_BYTES = 160;
+constexpr int PENDING_STEPS = TTY_MOUSE_STEPS;
 
 struct Terminal {
     SCREEN* screen;
     termios saved_modes;
-    struct sigaction saved_actions[SIGNAL_COUNT];
-    // What a signal handler writes to leave the screen as it found it; written in advance,
-    // since the handler may call nothing but write and tcsetattr.
-    char reset[256];
-    size_t reset_length;
     uint32_t alternate_screen; // the view vanishes with the terminal's alternate screen
+    uint32_t mouse_usable;     // the terminal reports the mouse and the machine has one
+    uint32_t mouse_on;
+    uint32_t shown;     // something has been drawn since the screen was last cleared
+    uint32_t text_mode; // what was last drawn
+    char notes[NOTES_BYTES];
+    TtyMouse mouse;
+    // The steps of a mouse report beyond its first.
+    HostStep pending[PENDING_STEPS];
+    int pending_count;
+    int pending_at;
 };
 
 static Terminal terminal;
 
-static void restore_and_die(int number) {
-    ssize_t written = write(STDOUT_FILENO, terminal.reset, terminal.reset_length);
-    (void)written;
-    tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved_modes);
-    signal(number, SIG_DFL);
-    raise(number);
+// The strings of capabilities as the terminal takes them, gathered for the signal handlers.
+struct Sequence {
+    char bytes[SEQUENCE_BYTES];
+    size_t length;
+};
+
+static Sequence* gathering;
+
+static int gather_byte(int byte) {
+    if (gathering->length + 1 < SEQUENCE_BYTES) {
+        gathering->bytes[gathering->length++] = static_cast<char>(byte);
+    }
+    return byte;
 }
 
-static void add_reset(const char* name) {
-    const char* value = tigetstr(name);
-    if (!value || value == reinterpret_cast<char*>(-1)) {
-        return;
-    }
-    const size_t length = std::strlen(value);
-    if (terminal.reset_length + length < sizeof terminal.reset) {
-        std::memcpy(terminal.reset + terminal.reset_length, value, length);
-        terminal.reset_length += length;
-    }
-}
-
-static void catch_signals() {
-    add_reset("sgr0");
-    add_reset("cnorm");
-    add_reset("rmkx");
-    add_reset("rmcup");
-    struct sigaction action = {};
-    action.sa_handler = restore_and_die;
-    sigemptyset(&action.sa_mask);
-    for (int i = 0; i < SIGNAL_COUNT; i++) {
-        sigaction(restoring_signals[i], &action, &terminal.saved_actions[i]);
+static void gather(Sequence* sequence, const char* const names[], int count) {
+    *sequence = {};
+    gathering = sequence;
+    for (int i = 0; i < count; i++) {
+        const char* value = tty_capability(names[i]);
+        if (value) {
+            tputs(value, 1, gather_byte);
+        }
     }
 }
 
-static void release_signals() {
-    for (int i = 0; i < SIGNAL_COUNT; i++) {
-        sigaction(restoring_signals[i], &terminal.saved_actions[i], nullptr);
+static void catch_signals(const termios* program_modes) {
+    static const char* const leave_names[] = {"sgr0", "cnorm", "rmkx", "rmcup"};
+    static const char* const enter_names[] = {"smcup", "smkx", "civis"};
+    Sequence leave;
+    Sequence enter;
+    gather(&leave, leave_names, 4);
+    gather(&enter, enter_names, 3);
+    if (terminal.mouse_usable) {
+        std::strncat(leave.bytes, MOUSE_OFF, SEQUENCE_BYTES - leave.length - 1);
     }
+    tty_signals_catch(leave.bytes, enter.bytes, &terminal.saved_modes, program_modes);
+}
+
+// 1 when the user's locale writes UTF-8, so that the half blocks can be sent. The program
+// keeps the C locale.
+static int utf8_locale() {
+    char saved[256];
+    std::snprintf(saved, sizeof saved, "%s", std::setlocale(LC_CTYPE, nullptr));
+    const int utf8 =
+        std::setlocale(LC_CTYPE, "") && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    std::setlocale(LC_CTYPE, saved);
+    return utf8;
 }
 
 static int terminal_open(const HostOptions* options, int* exit_code) {
@@ -87,8 +112,7 @@ static int terminal_open(const HostOptions* options, int* exit_code) {
     }
     set_term(terminal.screen);
     // Curses starts on a terminal that cannot place its cursor, and then shows nothing.
-    const char* cursor_address = tigetstr("cup");
-    if (!cursor_address || cursor_address == reinterpret_cast<char*>(-1)) {
+    if (!tty_capability("cup")) {
         endwin();
         delscreen(terminal.screen);
         terminal = {};
@@ -104,25 +128,155 @@ static int terminal_open(const HostOptions* options, int* exit_code) {
     curs_set(0);
     set_escdelay(ESC_DELAY_MS);
     timeout(0);
-    const char* alternate = tigetstr("smcup");
-    terminal.alternate_screen = alternate && alternate != reinterpret_cast<char*>(-1);
-    tty_colours_init();
-    catch_signals();
+    terminal.alternate_screen = tty_capability("smcup") != nullptr;
+    // The mouse reports come through as they are and are read here; curses would read only
+    // the encoding the terminal's description names.
+    define_key(nullptr, KEY_MOUSE);
+    terminal.mouse_usable = !options->no_mouse && tty_capability("kmous") != nullptr;
+    std::snprintf(
+        terminal.notes, sizeof terminal.notes, "%s%s", options->keys ? options->keys : "Esc quits",
+        terminal.mouse_usable || options->no_mouse ? "" : "  (no mouse on this terminal)");
+    const TtyColours colours =
+        tty_colours_choose(std::getenv("NO_COLOR"), std::getenv("COLORTERM"), tigetnum("colors"));
+    tty_text_init(colours);
+    tty_picture_init(colours, utf8_locale(), options->program, terminal.notes);
+    termios program_modes;
+    tcgetattr(STDIN_FILENO, &program_modes);
+    catch_signals(&program_modes);
     return 1;
 }
 
-// The next key of the terminal as a step; 0 when no key waits. An Esc with a character
-// right behind it is how a terminal sends Alt and that character. Keys typed ahead or
-// pasted wait in the terminal's own input, which holds far more than the 15 keystrokes of
-// the BIOS buffer, so none are lost.
+static void set_mouse_reporting(uint32_t on) {
+    if (terminal.mouse_usable && on != terminal.mouse_on) {
+        tty_puts(on ? MOUSE_ON : MOUSE_OFF);
+        tty_flush();
+        terminal.mouse_on = on;
+    }
+}
+
+// Shows the frame, or the text screen in text mode. full: every cell anew, as after a
+// resize or a stop.
+static void show(const Picture* frame, int full) {
+    const uint32_t text_mode = pc_in_text_mode() != 0;
+    if (!terminal.shown || text_mode != terminal.text_mode) {
+        full = 1;
+    }
+    terminal.shown = 1;
+    terminal.text_mode = text_mode;
+    if (full) {
+        terminal.mouse_on = 0; // a stop has turned it off; say again what is wanted
+        set_mouse_reporting(!text_mode);
+    }
+    if (text_mode) {
+        if (full || tty_text_changed()) {
+            tty_text_draw(full);
+        }
+        return;
+    }
+    if (full) {
+        // Curses has its own picture of the screen, which a resize may make it clear: it
+        // goes first, blank.
+        erase();
+        refresh();
+    }
+    tty_picture_draw(frame, full);
+}
+
+static int take_pending(HostStep* step) {
+    if (terminal.pending_at == terminal.pending_count) {
+        return 0;
+    }
+    *step = terminal.pending[terminal.pending_at++];
+    return 1;
+}
+
+static int mouse_steps(const TtyMouseReport* report, HostStep* step) {
+    if (terminal.text_mode) {
+        return 0;
+    }
+    const TtyLayout layout = tty_picture_layout();
+    terminal.pending_count = tty_mouse_steps(&terminal.mouse, report, &layout, terminal.pending);
+    terminal.pending_at = 0;
+    return take_pending(step);
+}
+
+// The rest of an SGR mouse report, after its Esc [ <, up to its final M or m.
+static int read_sgr_report(TtyMouseReport* report) {
+    char text[TTY_SGR_REPORT_BYTES + 1];
+    int length = 0;
+    while (length < TTY_SGR_REPORT_BYTES) {
+        const int key = getch();
+        if (key == ERR || key < 0 || key > 127) {
+            return 0;
+        }
+        text[length++] = static_cast<char>(key);
+        if (key == 'M' || key == 'm') {
+            text[length] = '\0';
+            return tty_mouse_sgr(text, report);
+        }
+    }
+    return 0;
+}
+
+// The three bytes of a classic report, after its Esc [ M.
+static int read_classic_report(TtyMouseReport* report) {
+    uint8_t bytes[3];
+    for (uint8_t& byte : bytes) {
+        const int key = getch();
+        if (key == ERR || key < 0 || key > 255) {
+            return 0;
+        }
+        byte = static_cast<uint8_t>(key);
+    }
+    return tty_mouse_classic(bytes, report);
+}
+
+// After an Esc and a [: a mouse report, read whole; 0 when the next character begins none,
+// which then stays unread.
+static int read_mouse_report(int* found, TtyMouseReport* report) {
+    const int kind = getch();
+    *found = 1;
+    if (kind == '<') {
+        return read_sgr_report(report);
+    }
+    if (kind == 'M') {
+        return read_classic_report(report);
+    }
+    *found = 0;
+    if (kind != ERR) {
+        ungetch(kind);
+    }
+    return 0;
+}
+
+// The next input of the terminal as a step; 0 when none waits. An Esc with a character
+// right behind it is how a terminal sends Alt and that character, or begins a mouse report.
+// Keys typed ahead or pasted wait in the terminal's own input, which holds far more than
+// the 15 keystrokes of the BIOS buffer, so none are lost.
 static int terminal_next_step(HostStep* step) {
+    if (take_pending(step)) {
+        return 1;
+    }
+    if (tty_signals_resumed()) {
+        show(host_frame_render(), 1);
+    }
     for (int key = getch(); key != ERR; key = getch()) {
         if (key == KEY_RESIZE) {
-            tty_draw(host_frame_render(), 1);
+            show(host_frame_render(), 1);
             continue;
         }
         if (key == ESC) {
             const int next = getch();
+            if (next == '[') {
+                int found = 0;
+                TtyMouseReport report;
+                if (read_mouse_report(&found, &report) && mouse_steps(&report, step)) {
+                    return 1;
+                }
+                if (found) {
+                    continue;
+                }
+            }
             if (next != ERR) {
                 const int alt = tty_alt_key_step(next, step);
                 if (alt > 0) {
@@ -151,17 +305,16 @@ static void terminal_wait(uint64_t timeout_us) {
 }
 
 static void terminal_present(const Picture* frame) {
-    if (tty_screen_changed()) {
-        tty_draw(frame, 0);
-    }
+    show(frame, tty_signals_resumed());
 }
 
 static int terminal_close() {
+    set_mouse_reporting(0);
     endwin();
-    if (terminal.alternate_screen) {
-        tty_print_last_view();
+    if (terminal.alternate_screen && pc_in_text_mode()) {
+        tty_text_print_last();
     }
-    release_signals();
+    tty_signals_release();
     delscreen(terminal.screen);
     tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved_modes);
     terminal = {};

@@ -1,0 +1,95 @@
+// The colours a terminal has: which kind the environment and the terminal allow, and the
+// nearest of them to a colour of the picture.
+#include "host/tty/tty.h"
+
+#include <cstring>
+
+// The components of the 6x6x6 colour cube of the extended palette (16..231), and its grey
+// ramp of 24 steps (232..255).
+static const uint8_t cube_levels[6] = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
+constexpr int CUBE_FIRST = 16;
+constexpr int GREY_FIRST = 232;
+constexpr int GREY_STEPS = 24;
+constexpr int GREY_BASE = 8;
+constexpr int GREY_STEP = 10;
+
+// The ANSI colours as terminals commonly show them when no theme changes them: the dim
+// eight at half strength (light grey a little above), the bright eight at full strength
+// (dark grey at half). Bit 0 is red, bit 1 green, bit 2 blue.
+static const uint32_t ansi_colours[16] = {
+    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+};
+
+TtyColours tty_colours_choose(const char* no_colour, const char* colour_term,
+                              int terminal_colours) {
+    if ((no_colour && no_colour[0]) || terminal_colours < 8) {
+        return TtyColours::None;
+    }
+    if (colour_term &&
+        (std::strcmp(colour_term, "truecolor") == 0 || std::strcmp(colour_term, "24bit") == 0)) {
+        return TtyColours::Direct;
+    }
+    if (terminal_colours >= 256) {
+        return TtyColours::Palette256;
+    }
+    return terminal_colours >= 16 ? TtyColours::Sixteen : TtyColours::Eight;
+}
+
+static uint32_t distance(uint32_t first, uint32_t second) {
+    uint32_t sum = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int difference =
+            static_cast<int>(first >> shift & 0xFF) - static_cast<int>(second >> shift & 0xFF);
+        sum += static_cast<uint32_t>(difference * difference);
+    }
+    return sum;
+}
+
+static int nearest_level(uint32_t component) {
+    int best = 0;
+    for (int i = 1; i < 6; i++) {
+        const int difference = static_cast<int>(component) - cube_levels[i];
+        const int best_difference = static_cast<int>(component) - cube_levels[best];
+        if (difference * difference < best_difference * best_difference) {
+            best = i;
+        }
+    }
+    return best;
+}
+
+int tty_nearest_256(uint32_t rgb) {
+    const int red = nearest_level(rgb >> 16 & 0xFF);
+    const int green = nearest_level(rgb >> 8 & 0xFF);
+    const int blue = nearest_level(rgb & 0xFF);
+    const uint32_t cube =
+        uint32_t{cube_levels[red]} << 16 | uint32_t{cube_levels[green]} << 8 | cube_levels[blue];
+    // The grey nearest to the mean of the components.
+    const int mean = static_cast<int>(((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) / 3);
+    int step = (mean - GREY_BASE + GREY_STEP / 2) / GREY_STEP;
+    step = step < 0 ? 0 : step >= GREY_STEPS ? GREY_STEPS - 1 : step;
+    const uint32_t level = static_cast<uint32_t>(GREY_BASE + GREY_STEP * step);
+    const uint32_t grey = level << 16 | level << 8 | level;
+    if (distance(rgb, grey) < distance(rgb, cube)) {
+        return GREY_FIRST + step;
+    }
+    return CUBE_FIRST + 36 * red + 6 * green + blue;
+}
+
+int tty_nearest_ansi(uint32_t rgb, int count) {
+    int best = 0;
+    for (int i = 1; i < count; i++) {
+        const uint32_t to_i = distance(rgb, ansi_colours[i]);
+        const uint32_t to_best = distance(rgb, ansi_colours[best]);
+        // Of two as near, the brighter, so that a dark grey does not fall to black.
+        if (to_i < to_best || (to_i == to_best && tty_brightness(ansi_colours[i]) >
+                                                      tty_brightness(ansi_colours[best]))) {
+            best = i;
+        }
+    }
+    return best;
+}
+
+int tty_shade(uint32_t rgb) {
+    return static_cast<int>(tty_brightness(rgb) * TTY_SHADES / 256);
+}
