@@ -36,21 +36,24 @@ TtyColours tty_colours_choose(const char* no_colour, const char* colour_term,
     return terminal_colours >= 16 ? TtyColours::Sixteen : TtyColours::Eight;
 }
 
+static int component(uint32_t rgb, int shift) {
+    return static_cast<int>(rgb >> shift & 0xFF);
+}
+
 static uint32_t distance(uint32_t first, uint32_t second) {
     uint32_t sum = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
-        const int difference =
-            static_cast<int>(first >> shift & 0xFF) - static_cast<int>(second >> shift & 0xFF);
+        const int difference = component(first, shift) - component(second, shift);
         sum += static_cast<uint32_t>(difference * difference);
     }
     return sum;
 }
 
-static int nearest_level(uint32_t component) {
+static int nearest_level(int value) {
     int best = 0;
     for (int i = 1; i < 6; i++) {
-        const int difference = static_cast<int>(component) - cube_levels[i];
-        const int best_difference = static_cast<int>(component) - cube_levels[best];
+        const int difference = value - cube_levels[i];
+        const int best_difference = value - cube_levels[best];
         if (difference * difference < best_difference * best_difference) {
             best = i;
         }
@@ -59,13 +62,13 @@ static int nearest_level(uint32_t component) {
 }
 
 int tty_nearest_256(uint32_t rgb) {
-    const int red = nearest_level(rgb >> 16 & 0xFF);
-    const int green = nearest_level(rgb >> 8 & 0xFF);
-    const int blue = nearest_level(rgb & 0xFF);
+    const int red = nearest_level(component(rgb, 16));
+    const int green = nearest_level(component(rgb, 8));
+    const int blue = nearest_level(component(rgb, 0));
     const uint32_t cube =
         uint32_t{cube_levels[red]} << 16 | uint32_t{cube_levels[green]} << 8 | cube_levels[blue];
     // The grey nearest to the mean of the components.
-    const int mean = static_cast<int>(((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) / 3);
+    const int mean = (component(rgb, 16) + component(rgb, 8) + component(rgb, 0)) / 3;
     int step = (mean - GREY_BASE + GREY_STEP / 2) / GREY_STEP;
     step = step < 0 ? 0 : step >= GREY_STEPS ? GREY_STEPS - 1 : step;
     const uint32_t level = static_cast<uint32_t>(GREY_BASE + GREY_STEP * step);
@@ -76,14 +79,35 @@ int tty_nearest_256(uint32_t rgb) {
     return CUBE_FIRST + 36 * red + 6 * green + blue;
 }
 
+// How far apart the hues of two colours are: the differences between their components.
+static uint32_t hue_distance(uint32_t first, uint32_t second) {
+    const int red_green = (component(first, 16) - component(first, 8)) -
+                          (component(second, 16) - component(second, 8));
+    const int green_blue =
+        (component(first, 8) - component(first, 0)) - (component(second, 8) - component(second, 0));
+    return static_cast<uint32_t>(red_green * red_green + green_blue * green_blue);
+}
+
+// Of two ANSI colours as near, the one of the nearer hue, then the brighter: a dark grey
+// halfway between black and grey goes to grey where there is one, and never to olive.
+static int nearer_ansi(uint32_t rgb, int candidate, int best) {
+    const uint32_t to_candidate = distance(rgb, ansi_colours[candidate]);
+    const uint32_t to_best = distance(rgb, ansi_colours[best]);
+    if (to_candidate != to_best) {
+        return to_candidate < to_best;
+    }
+    const uint32_t hue_to_candidate = hue_distance(rgb, ansi_colours[candidate]);
+    const uint32_t hue_to_best = hue_distance(rgb, ansi_colours[best]);
+    if (hue_to_candidate != hue_to_best) {
+        return hue_to_candidate < hue_to_best;
+    }
+    return tty_brightness(ansi_colours[candidate]) > tty_brightness(ansi_colours[best]);
+}
+
 int tty_nearest_ansi(uint32_t rgb, int count) {
     int best = 0;
     for (int i = 1; i < count; i++) {
-        const uint32_t to_i = distance(rgb, ansi_colours[i]);
-        const uint32_t to_best = distance(rgb, ansi_colours[best]);
-        // Of two as near, the brighter, so that a dark grey does not fall to black.
-        if (to_i < to_best || (to_i == to_best && tty_brightness(ansi_colours[i]) >
-                                                      tty_brightness(ansi_colours[best]))) {
+        if (nearer_ansi(rgb, i, best)) {
             best = i;
         }
     }
