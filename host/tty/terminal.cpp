@@ -33,7 +33,6 @@ struct Terminal {
     termios saved_modes;
     uint32_t alternate_screen; // the view vanishes with the terminal's alternate screen
     uint32_t mouse_usable;     // the terminal reports the mouse and the machine has one
-    uint32_t mouse_on;
     uint32_t shown;     // something has been drawn since the screen was last cleared
     uint32_t text_mode; // what was last drawn
     char notes[NOTES_BYTES];
@@ -146,11 +145,12 @@ static int terminal_open(const HostOptions* options, int* exit_code) {
     return 1;
 }
 
+// The mouse is reported in graphics modes, where the programs use it; in text mode the
+// terminal keeps it for selecting text.
 static void set_mouse_reporting(uint32_t on) {
-    if (terminal.mouse_usable && on != terminal.mouse_on) {
+    if (terminal.mouse_usable) {
         tty_puts(on ? MOUSE_ON : MOUSE_OFF);
         tty_flush();
-        terminal.mouse_on = on;
     }
 }
 
@@ -164,8 +164,7 @@ static void show(const Picture* frame, int full) {
     terminal.shown = 1;
     terminal.text_mode = text_mode;
     if (full) {
-        terminal.mouse_on = 0; // a stop has turned it off; say again what is wanted
-        set_mouse_reporting(!text_mode);
+        set_mouse_reporting(!text_mode); // again after a stop, which turned it off
     }
     if (text_mode) {
         if (full || tty_text_changed()) {

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# windemo on a real terminal under tmux: the picture in half blocks filling the width, a
+# drag by the mouse that moves a window just as the same drag does on the headless host, the
+# picture without colours, the status line and a terminal without a mouse, a resize, and
+# the terminal given back after each signal. $1: build dir.
+source "$(dirname "$0")/tty_helpers.sh" "$1/windemo/windemo"
+cells="$1/tests/tty_cells"
+HALF_BLOCK=$'\u2580'
+half_blocks() { printf "%${1}s" "" | sed "s/ /$HALF_BLOCK/g"; }
+
+# The same steps on the headless host, from the program's own directory, for its picture.
+headless() { # script
+    (cd "$(dirname "$program")" && "$program" --script "$1") ||
+        fail "the headless run of $1 ended with $?"
+}
+
+# Waits up to five seconds for the pane to show the screenshot's cells. 0 once it does.
+wait_cells() { # session shot columns rows
+    for _ in $(seq 50); do
+        tmux_ capture-pane -p -e -t "$1" >"$work/cells.txt"
+        "$cells" compare "$2" "$3" "$4" "$work/cells.txt" >"$work/compare.txt" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# An SGR report of the mouse at a cell counted from 0.
+mouse() { # word column row final
+    tmux_ send-keys -t drag -l $'\e'"[<$1;$(($2 + 1));$(($3 + 1))$4"
+}
+pixel() { "$cells" pixel 160 60 "$1" "$2"; }
+
+# At 160x60: four pixels a cell across, and two half cells of four pixels down.
+start drag 160 60 COLORTERM=truecolor
+if wait_for drag "^$(half_blocks 160)$"; then
+    [ "$(pane drag | grep -c "^$(half_blocks 160)$")" = 60 ] ||
+        fail "160x60: not every row is 160 half blocks"
+    [ "$(flag drag mouse_any_flag)$(flag drag mouse_sgr_flag)" = 11 ] ||
+        fail "160x60: the mouse reports were not asked for in SGR"
+    # The picture window's title bar at cell 27,36 is dragged by ten cells and eight rows:
+    # press, two motions with the button held, release.
+    cat >"$work/drag.txt" <<STEPS
+screenshot $work/before.png
+move $(pixel 27 36)
+down
+move $(pixel 32 40)
+move $(pixel 37 44)
+up
+wait 500
+screenshot $work/after.png
+STEPS
+    headless "$work/drag.txt"
+    wait_cells drag "$work/before.png" 160 60 ||
+        fail "before the drag: the pane is not the screenshot: $(cat "$work/compare.txt")"
+    mouse 0 27 36 M
+    mouse 32 32 40 M
+    mouse 32 37 44 M
+    mouse 0 37 44 m
+    wait_cells drag "$work/after.png" 160 60 ||
+        fail "after the drag: the pane is not the screenshot: $(cat "$work/compare.txt")"
+    "$cells" compare "$work/before.png" 160 60 "$work/cells.txt" >/dev/null &&
+        fail "after the drag: the pane has not changed"
+    # A resize redraws the picture at its new size, centred.
+    tmux_ resize-window -t drag -x 80 -y 24
+    wait_row drag 1 "        $(half_blocks 64)" "after the resize to 80x24"
+    wait_row drag 24 "        $(half_blocks 64)" "after the resize to 80x24"
+    tmux_ send-keys -t drag Escape
+    wait_for drag "^exit 0" && check_terminal_sane drag "after Esc"
+fi
+
+# Without colours: shades of characters, no colour codes at all.
+start plain 160 60 NO_COLOR=1 COLORTERM=truecolor
+if wait_for plain $'\u2591'; then
+    tmux_ send-keys -t plain Escape
+    wait_for plain "^exit 0" || true
+    ! has_colour_codes "$work/plain.out" || fail "NO_COLOR: colour codes sent"
+fi
+
+# A status line below the picture where there is room; a terminal without a mouse is told
+# of, and no mouse reports are asked for.
+start status 160 62 TERM=vt100
+if wait_for status "^windemo "; then
+    wait_row status 62 "windemo  25%  Esc quits, Space drag mode  (no mouse on this terminal)" \
+        "160x62 without a mouse"
+    [ "$(flag status mouse_any_flag)" = 0 ] || fail "160x62 without a mouse: reports asked for"
+    tmux_ send-keys -t status Escape
+    wait_for status "^exit 0" || true
+fi
+
+check_signals "$HALF_BLOCK" COLORTERM=truecolor
+
+finish
