@@ -33,8 +33,8 @@ struct Terminal {
     termios saved_modes;
     uint32_t alternate_screen; // the view vanishes with the terminal's alternate screen
     uint32_t mouse_usable;     // the terminal reports the mouse and the machine has one
-    uint32_t shown;     // something has been drawn since the screen was last cleared
-    uint32_t text_mode; // what was last drawn
+    uint32_t shown;            // something has been drawn since the screen was last cleared
+    uint32_t text_mode;        // what was last drawn
     char notes[NOTES_BYTES];
     TtyMouse mouse;
     // The steps of a mouse report beyond its first.
@@ -60,10 +60,11 @@ static int gather_byte(int byte) {
     return byte;
 }
 
-static void gather(Sequence* sequence, const char* const names[], int count) {
+// The capabilities named, up to a null.
+static void gather(Sequence* sequence, const char* const names[]) {
     *sequence = {};
     gathering = sequence;
-    for (int i = 0; i < count; i++) {
+    for (int i = 0; names[i]; i++) {
         const char* value = tty_capability(names[i]);
         if (value) {
             tputs(value, 1, gather_byte);
@@ -72,12 +73,12 @@ static void gather(Sequence* sequence, const char* const names[], int count) {
 }
 
 static void catch_signals(const termios* program_modes) {
-    static const char* const leave_names[] = {"sgr0", "cnorm", "rmkx", "rmcup"};
-    static const char* const enter_names[] = {"smcup", "smkx", "civis"};
+    static const char* const leave_names[] = {"sgr0", "cnorm", "rmkx", "rmcup", nullptr};
+    static const char* const enter_names[] = {"smcup", "smkx", "civis", nullptr};
     Sequence leave;
     Sequence enter;
-    gather(&leave, leave_names, 4);
-    gather(&enter, enter_names, 3);
+    gather(&leave, leave_names);
+    gather(&enter, enter_names);
     if (terminal.mouse_usable) {
         std::strncat(leave.bytes, MOUSE_OFF, SEQUENCE_BYTES - leave.length - 1);
     }
@@ -132,9 +133,9 @@ static int terminal_open(const HostOptions* options, int* exit_code) {
     // the encoding the terminal's description names.
     define_key(nullptr, KEY_MOUSE);
     terminal.mouse_usable = !options->no_mouse && tty_capability("kmous") != nullptr;
-    std::snprintf(
-        terminal.notes, sizeof terminal.notes, "%s%s", options->keys ? options->keys : "Esc quits",
-        terminal.mouse_usable || options->no_mouse ? "" : "  (no mouse on this terminal)");
+    std::snprintf(terminal.notes, sizeof terminal.notes, "%s%s", options->keys ? options->keys : "",
+                  terminal.mouse_usable || options->no_mouse ? ""
+                                                             : "  (no mouse on this terminal)");
     const TtyColours colours =
         tty_colours_choose(std::getenv("NO_COLOR"), std::getenv("COLORTERM"), tigetnum("colors"));
     tty_text_init(colours);
