@@ -230,14 +230,13 @@ void host_session_begin(const Host* host, const HostOptions* options) {
     session.host = host;
     session.options = options;
     session.real_time = host->wait != nullptr;
+    // The first frame is due at the program's first poll, once it has drawn its first
+    // screen, so that a window opens on that and not on the machine's power-on screen.
     if (session.real_time) {
         const uint64_t now_us = host_monotonic_us();
         session.real_origin_us = now_us - pc_time_us();
-        if (host->present) {
-            host_machine_changed(&session.mark);
-            host->present(host_frame_render());
-            session.last_frame_us = now_us;
-        }
+        session.dirty = 1;
+        session.last_frame_us = now_us - FRAME_US;
     }
     pc_set_poll_hook(session_poll, nullptr);
 }
