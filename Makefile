@@ -5,7 +5,7 @@ TEST := build/test
 # Beside the suite's own tree, so that suites in several trees can run at once.
 THREAD := $(TEST)-thread
 
-.PHONY: run test rectview windemo setup release benchmarks fuzz clean web serve
+.PHONY: run test rectview windemo setup release benchmarks fuzz clean web serve pictures
 
 run: windemo
 
@@ -34,6 +34,10 @@ test: setup
 		-DSANITIZE=thread >/dev/null
 	@cmake --build $(THREAD) -j $(JOBS) --target input_test
 	@$(THREAD)/tests/input_test --gtest_brief=1
+
+# The README's pictures in doc/, made by the headless host.
+pictures: release
+	@tools/pictures.sh $(RELEASE) doc
 
 # Both programs for the browser, built with emscripten: a page for each in $(WEB), beside
 # its script and WebAssembly; `make serve` serves them on this machine.

@@ -19,7 +19,7 @@ static void usage(const char* program) {
         "  --terminal       show the screen on this terminal\n"
         "  --script FILE    run headless, fed by the steps in FILE\n"
         "Options:\n"
-        "  --scale N        the window at N times 640x480 (default: the largest that fits)\n"
+        "  --scale N        the window at N times the screen (default: the largest that fits)\n"
         "  --fullscreen     start the window on the whole screen\n"
         "  --dump FILE      write the final text screen to FILE\n"
         "  --trace FILE     write every bus operation to FILE\n"

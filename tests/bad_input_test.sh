@@ -117,6 +117,19 @@ grep -q "cannot write $long_name: .*up to its last whole line" "$work/err" ||
 run "$windemo" --script session.txt
 [ "$code" -eq 0 ] || fail "recording past the file size limit: its replay exits $code ($err)"
 
+# No display, or one that does not answer: --window says so in one line and ends with 1 at
+# once; the default host falls back to the terminal, here none, without a word about it.
+# The display's libraries keep some memory to the end; that is theirs, not ours.
+no_display=(env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0)
+for display in "" ":7919"; do
+    expect "--window, DISPLAY '$display'" 1 "^windemo: no display for a window: " \
+        "${no_display[@]}" DISPLAY="$display" timeout 5 "$windemo" --window
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "--window, DISPLAY '$display': stderr '$err'"
+done
+expect "default host, DISPLAY that does not answer" 1 "needs a terminal" \
+    "${no_display[@]}" DISPLAY=:7919 "$windemo"
+grep -qi "display\|window" <<<"$err" && fail "the default host spoke of the window: '$err'"
+
 # The picture: missing, empty, short, a folder or of another size. The views stay black
 # and the program runs on, so the screen is the one without the picture.
 cp "$build/windemo/vinca.bmp" good.bmp

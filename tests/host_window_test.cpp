@@ -136,21 +136,22 @@ const Host window_noting_idle = {host_window.name, host_window.open,    host_win
 
 class WindowHost : public ::testing::Test {
   protected:
-    void SetUp() override { open(0); }
+    void SetUp() override {
+        options = {};
+        options.program = "test";
+        options.kind = HostKind::Window;
+        open();
+    }
 
     void TearDown() override {
         host_session_end();
         host_window.close();
     }
 
-    // Opens the host as the launcher does, with --scale scale (0: none).
-    void open(uint32_t scale) {
+    // Opens the host with options as the launcher does.
+    void open() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         pc_reset();
-        options = {};
-        options.program = "test";
-        options.kind = HostKind::Window;
-        options.scale = scale;
         int exit_code = 0;
         ASSERT_TRUE(host_window.open(&options, &exit_code));
         host_session_begin(&window_noting_idle, &options);
@@ -159,10 +160,10 @@ class WindowHost : public ::testing::Test {
         ASSERT_NE(window, nullptr);
     }
 
-    // Opens the host again, with --scale scale.
-    void reopen(uint32_t scale) {
+    // Opens the host again, with the options a test has changed.
+    void reopen() {
         TearDown();
-        open(scale);
+        open();
     }
 
     HostOptions options;
@@ -310,7 +311,8 @@ void PrintTo(const MouseState& m, std::ostream* out) {
 // follows through the new scale and bars. A press on a bar does nothing; a release goes
 // where its press went, wherever it is.
 TEST_F(WindowHost, ResizedWindowKeepsThePictureWholeAndThePointerOnIt) {
-    reopen(2);
+    options.scale = 2;
+    reopen();
     draw_marked_picture();
     int33(0x0000);
     int33(0x000F, 8, 8);
@@ -402,19 +404,23 @@ TEST_F(WindowHost, RunsOfMotionBecomeOneMove) {
 // F11 and Alt+Enter switch fullscreen, F12 makes a screenshot step with no path, which the
 // session names; none of them reaches the program, and held down each acts once.
 TEST_F(WindowHost, HostKeysActAndNeverReachTheProgram) {
+    options.fullscreen = 1;
+    reopen();
     host_window.present(host_frame_render());
     const auto fullscreen = [&] {
-        return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+        return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+               SDL_WINDOW_FULLSCREEN_DESKTOP;
     };
+    EXPECT_TRUE(fullscreen()) << "--fullscreen";
     push_key(SDLK_F11);
     EXPECT_EQ(steps_taken(), "");
-    EXPECT_TRUE(fullscreen()) << "F11";
+    EXPECT_FALSE(fullscreen()) << "F11";
     push_key(SDLK_F11, 0, 1);
     EXPECT_EQ(steps_taken(), "");
-    EXPECT_TRUE(fullscreen()) << "F11 held";
+    EXPECT_FALSE(fullscreen()) << "F11 held";
     push_key(SDLK_RETURN, KMOD_LALT);
     EXPECT_EQ(steps_taken(), "");
-    EXPECT_FALSE(fullscreen()) << "Alt+Enter";
+    EXPECT_TRUE(fullscreen()) << "Alt+Enter";
     push_key(SDLK_F12);
     push_key(SDLK_F12, 0, 1);
     push_key(SDLK_RETURN);
