@@ -233,7 +233,9 @@ TEST_F(WindemoRecord, ReplayGivesTheSameScreenshotsAndTrace) {
     EXPECT_EQ(count_of(script, "\nkey space\n"), 1) << script;
     EXPECT_EQ(count_of(script, "\nscreenshot windemo-0001.png\n"), 1) << script;
     EXPECT_EQ(count_of(script, "\nscreenshot windemo-0002.png\n"), 1) << script;
-    EXPECT_GT(count_of(script, "\nwait "), 10) << script;
+    // The rests of 150 ms and more, and the start, are waits however many of the motions
+    // between them were taken: motions that wait in the window's queue together are one move.
+    EXPECT_GE(count_of(script, "\nwait "), 4) << script;
     EXPECT_TRUE(script.ends_with("\nkey esc\n")) << script;
 
     const std::string replay_dir = replay("session");
