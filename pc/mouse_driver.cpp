@@ -41,8 +41,8 @@ static constexpr uint16_t DRIVER_RETURN_OFFSET = 0x0215;
 
 static MouseDriver mouse;
 
-static int32_t clamp(int32_t value, int32_t low, int32_t high) {
-    return value < low ? low : value > high ? high : value;
+static int32_t clamp(int64_t value, int32_t low, int32_t high) {
+    return static_cast<int32_t>(value < low ? low : value > high ? high : value);
 }
 
 static void driver_reset(int32_t screen_height) {
@@ -210,8 +210,10 @@ void pc_mouse_move_to(int32_t x, int32_t y) {
     if (!mouse.present) {
         return;
     }
-    const int64_t distance_x = static_cast<int64_t>(x) * 8 - mouse.x;
-    const int64_t distance_y = static_cast<int64_t>(y) * 8 - mouse.y;
+    // A target past the range ends at its edge; taken as the edge, it asks no more mickeys
+    // than one motion carries.
+    const int64_t distance_x = clamp(int64_t{x} * 8, mouse.min_x, mouse.max_x) - mouse.x;
+    const int64_t distance_y = clamp(int64_t{y} * 8, mouse.min_y, mouse.max_y) - mouse.y;
     motion(mickeys_for(distance_x, mouse.remainder_x, mouse.ratio_x),
            mickeys_for(distance_y, mouse.remainder_y, mouse.ratio_y));
 }

@@ -263,6 +263,10 @@ TEST_F(Mouse, MoveToReachesTheEighthPixelInOneMotion) {
         {"ratio 8/16", 8, 16, 1, 479, 8, 3832},
         {"ratio 10/13", 10, 13, 639, 0, 5112, 0},
         {"past the range", 8, 8, 700, -3, 5112, 0},
+        // Regression: eight units a pixel overflowed the motion's mickeys, which then wrapped
+        // round to the opposite edge.
+        {"far past the range", 8, 8, 300000000, -300000000, 5112, 0},
+        {"the farthest pixels", 10, 13, INT32_MIN, INT32_MAX, 0, 3832},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
