@@ -98,14 +98,14 @@ inline std::vector<uint8_t> screen_area(const Rect& area) {
 // Draws the arrow of pointer_shape with its hot spot at (hot_x, hot_y) into a picture of
 // palette indices that holds `area` row by row, `width` pixels a row: black is entry 0,
 // white entry 15.
-inline void draw_pointer(std::vector<uint8_t>* picture, int32_t width, const Rect& area,
+inline void draw_pointer(std::vector<uint8_t>* indices, int32_t width, const Rect& area,
                          int32_t hot_x, int32_t hot_y) {
     for (size_t at = 0; at < pointer_shape.size(); at += 3 + pointer_shape[at + 2]) {
         const int32_t y = hot_y + pointer_shape[at];
         for (int32_t i = 0; i < pointer_shape[at + 2]; ++i) {
             const int32_t x = hot_x + pointer_shape[at + 1] + i;
             if (contains(area, x, y)) {
-                (*picture)[(y - area.y1) * width + (x - area.x1)] =
+                (*indices)[(y - area.y1) * width + (x - area.x1)] =
                     pointer_shape[at + 3 + i] == 0 ? 0 : 15;
             }
         }

@@ -2,6 +2,7 @@
 // operation sequences painted with the real primitives, every pixel compared with a
 // reference compositor that paints the whole scene bottom up.
 #include "pc/pc.h"
+#include "reference_compositor.h"
 #include "scene/scene.h"
 #include "scene_helpers.h"
 #include "test_seeds.h"
@@ -22,15 +23,8 @@ namespace {
 constexpr uint8_t BLACK = 0, GREY = 7, WHITE = 15;
 
 int count_differing(const std::vector<uint8_t>& expected, const Rect& area) {
-    const std::vector<uint8_t> seen = screen_area(area);
-    if (seen == expected) {
-        return 0;
-    }
-    int differing = 0;
-    for (size_t i = 0; i < seen.size(); ++i) {
-        differing += seen[i] != expected[i];
-    }
-    return differing;
+    std::string first;
+    return reference_differences(expected, area, &first);
 }
 
 // A coloured box, painted only over the fragment it is handed.
@@ -240,8 +234,6 @@ TEST(SceneOutline, BarsLieInsideTheEdgesAndStayUnderThePointer) {
 // Nodes live near the top-left corner, some partly off the screen; the pointer roams there.
 constexpr Rect ARENA = {-16, -16, 199, 151};
 constexpr Rect COMPARED = {0, 0, 223, 175}; // the arena and a pointer at its corner
-constexpr int32_t COMPARED_W = COMPARED.x2 - COMPARED.x1 + 1;
-constexpr int32_t COMPARED_H = COMPARED.y2 - COMPARED.y1 + 1;
 constexpr int TOPS = 14;
 constexpr int CHILDREN = 3;
 
@@ -295,64 +287,25 @@ void build_scene(ScreenScene& s, std::mt19937& random) {
     }
 }
 
-void fill(std::vector<uint8_t>* picture, const Rect& r, uint8_t index) {
-    const int32_t x1 = std::max(r.x1, COMPARED.x1);
-    const int32_t x2 = std::min(r.x2, COMPARED.x2);
-    for (int32_t y = std::max(r.y1, COMPARED.y1); y <= std::min(r.y2, COMPARED.y2) && x1 <= x2;
-         ++y) {
-        memset(picture->data() + (y - COMPARED.y1) * COMPARED_W + (x1 - COMPARED.x1), index,
-               static_cast<size_t>(x2 - x1 + 1));
-    }
-}
-
 uint8_t index_of(Colour colour) {
     return static_cast<uint8_t>(std::find(system_palette.begin(), system_palette.end(), colour) -
                                 system_palette.begin());
 }
 
-// The whole scene painted bottom up, later children over earlier ones.
-std::vector<uint8_t> compose(const ScreenScene& s) {
-    std::vector<uint8_t> picture(COMPARED_W * COMPARED_H, BLACK);
-    for (int32_t l = 0; l < LAYER_COUNT; ++l) {
-        for (auto it = s.layers[l].rbegin(); it != s.layers[l].rend(); ++it) {
-            const SceneNode* n = *it;
-            if (n->hidden != 0 || l == POINTER_LAYER) {
-                continue;
-            }
-            if (n->paint == outline_paint) {
-                fill(&picture, n->rect, GREY);
-            } else if (n->first_child == nullptr) {
-                fill(&picture, n->rect, index_of(reinterpret_cast<const Box*>(n)->colour));
-            }
-            for (const SceneNode* c = n->first_child; c != nullptr; c = c->next_sibling) {
-                fill(&picture, c->rect, index_of(reinterpret_cast<const Box*>(c)->colour));
-            }
-        }
-    }
-    draw_pointer(&picture, COMPARED_W, COMPARED, s.desktop.pointer_x, s.desktop.pointer_y);
-    return picture;
+void box_row(const SceneNode* node, int32_t, int32_t x1, int32_t x2, uint8_t* out) {
+    memset(out, index_of(reinterpret_cast<const Box*>(node)->colour),
+           static_cast<size_t>(x2 - x1 + 1));
 }
 
+// The model's layers bottom up, each from its lowest node.
 int differing_pixels(const ScreenScene& s, std::string* first) {
-    const std::vector<uint8_t> expected = compose(s);
-    const std::vector<uint8_t> seen = screen_area(COMPARED);
-    if (seen == expected) {
-        return 0;
+    std::vector<const SceneNode*> bottom_up;
+    for (const std::vector<SceneNode*>& layer : s.layers) {
+        bottom_up.insert(bottom_up.end(), layer.rbegin(), layer.rend());
     }
-    int differing = 0;
-    for (int32_t y = COMPARED.y1; y <= COMPARED.y2; ++y) {
-        for (int32_t x = COMPARED.x1; x <= COMPARED.x2; ++x) {
-            const size_t i =
-                static_cast<size_t>((y - COMPARED.y1) * COMPARED_W + (x - COMPARED.x1));
-            const uint8_t want = expected[i];
-            const uint8_t got = seen[i];
-            if (got != want && differing++ == 0) {
-                *first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                         std::to_string(got) + ", expected " + std::to_string(want);
-            }
-        }
-    }
-    return differing;
+    const std::vector<uint8_t> expected =
+        reference_compose(bottom_up, COMPARED, box_row, s.desktop.pointer_x, s.desktop.pointer_y);
+    return reference_differences(expected, COMPARED, first);
 }
 
 // Offsets that keep rect inside the arena.

@@ -1,5 +1,6 @@
 // The demo's picture loader (row order, byte order, a missing file, files that end early), and
 // the start-up scene as the adapter holds it, pixel for pixel, against a model of its layout.
+#include "demo_pixels.h"
 #include "pc/pc.h"
 #include "scene_helpers.h"
 #include "windemo/windemo.h"
@@ -18,14 +19,8 @@ namespace {
 
 // The picture file and the buffer, written out here rather than taken from the program.
 constexpr uint32_t FILE_HEADER = 54;
-constexpr uint32_t WIDTH = 1024;
-constexpr uint32_t HEIGHT = 768;
-constexpr uint32_t ROW_BYTES = 3072;
 constexpr uint32_t PIXEL_BYTES = 2359296;
 static_assert(sizeof(picture) == PIXEL_BYTES);
-// The picture pixel that a view's top-left corner shows.
-constexpr uint32_t VIEW_X = 384;
-constexpr uint32_t VIEW_Y = 240;
 
 // Pixel col of file row k (row 0 the bottom one) encodes both numbers, so that any
 // misplaced row or pixel shows.
@@ -74,11 +69,6 @@ void load_bytes(const char* name, const std::vector<uint8_t>& bytes) {
     std::fclose(file);
     load_bmp(path.c_str());
     std::remove(path.c_str());
-}
-
-uint32_t picture_pixel(uint32_t row, uint32_t col) {
-    const uint8_t* p = picture.data() + row * ROW_BYTES + col * 3;
-    return p[0] | (p[1] << 8) | (p[2] << 16);
 }
 
 TEST(LoadBmp, MissingFileLeavesThePictureAlone) {
@@ -161,30 +151,6 @@ std::vector<uint8_t> screen_indices() {
     return screen_area({0, 0, 639, 479});
 }
 
-uint32_t solid(int32_t x, int32_t y, Colour colour) {
-    uint8_t index = 0;
-    map_colour(x, y, colour, &index);
-    return index;
-}
-
-// What a picture view with its corner at (x1, y1) shows at (x, y).
-uint32_t view_pixel(int32_t x, int32_t y, int32_t x1, int32_t y1) {
-    uint32_t row = static_cast<uint32_t>(y - y1) + VIEW_Y;
-    uint32_t col = static_cast<uint32_t>(x - x1) + VIEW_X;
-    return dither_index(x, y, picture_pixel(row, col));
-}
-
-uint32_t text_pixel(int32_t x, int32_t y, int32_t x1, int32_t y1, const char* text,
-                    Colour background, Colour foreground) {
-    size_t column = static_cast<size_t>(x - x1) / 8;
-    if (column >= std::strlen(text)) {
-        return solid(x, y, background);
-    }
-    uint8_t code = static_cast<uint8_t>(text[column]);
-    bool set = (font8x16[code * 16 + (y - y1)] >> (7 - (x - x1) % 8)) & 1;
-    return solid(x, y, set ? foreground : background);
-}
-
 // The start-up screen under the pointer, from the top of the stacking order down.
 uint32_t expected_index(int32_t x, int32_t y) {
     static const std::array<Colour, 16> colours = {
@@ -220,20 +186,6 @@ uint32_t expected_index(int32_t x, int32_t y) {
         return solid(x, y, 0x808080);
     }
     return solid(x, y, 0x000080);
-}
-
-// A picture in which every pixel differs from its neighbours, so that a view showing the
-// wrong part of it shows.
-void fill_test_picture() {
-    for (uint32_t row = 0; row < HEIGHT; ++row) {
-        for (uint32_t col = 0; col < WIDTH; ++col) {
-            uint32_t v = (row * 2654435761u) ^ (col * 40503u);
-            uint8_t* p = picture.data() + row * ROW_BYTES + col * 3;
-            p[0] = static_cast<uint8_t>(v);
-            p[1] = static_cast<uint8_t>(v >> 8);
-            p[2] = static_cast<uint8_t>(v >> 16);
-        }
-    }
 }
 
 Screen screen;
