@@ -5,7 +5,7 @@ TEST := build/test
 # Beside the suite's own tree, so that suites in several trees can run at once.
 THREAD := $(TEST)-thread
 
-.PHONY: run test rectview windemo setup release benchmarks fuzz clean web serve pictures
+.PHONY: run test rectview windemo setup release benchmarks fuzz soak clean web serve pictures
 
 run: windemo
 
@@ -71,6 +71,14 @@ fuzz: setup
 		build/fuzz/tests/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=2 \
 			build/fuzz/corpus/$$t tests/fuzz/corpus/$$t || exit 1; \
 	done
+
+# The soak: a million random pointer events and drags through windemo on the headless host,
+# beside a run of ten thousand (tests/soak.sh); optimised, with the assertions kept.
+soak: setup
+	@cmake -S . -B build/soak -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 \
+		-DWARNINGS_AS_ERRORS=ON >/dev/null
+	@cmake --build build/soak -j $(JOBS) --target soak
+	@tests/soak.sh build/soak/tests/soak
 
 clean:
 	rm -rf build

@@ -27,6 +27,15 @@ struct ScriptDemo {
     uint64_t passes;
 };
 
+// The demo's start-up as its entry makes it, on a machine that is on, with the picture as it
+// stands: the desktop, the mouse, the scene.
+inline void demo_start(Screen* screen, Desktop* desktop, DemoLoop* loop) {
+    const DisplayConfig config = {screen, 640, 480, 4, {640, 480, 0, 0}};
+    desktop_init(desktop, &config);
+    loop->mouse_ok = static_cast<uint32_t>(mouse_open(desktop));
+    demo_scene_build(desktop);
+}
+
 // The demo that runs; the host's functions reach it here.
 inline ScriptDemo* running_demo;
 
@@ -53,9 +62,8 @@ inline int script_demo_next_step(HostStep* step) {
 inline const Host script_demo_host = {"script demo", host_script.open, script_demo_next_step,
                                       nullptr,       nullptr,          host_script.close};
 
-// Powers the machine on, opens the script host on the script at path and starts the demo as
-// its entry does, with the picture as it stands. 1 when the host took the script; 0 after
-// its message, and then nothing runs.
+// Powers the machine on, opens the script host on the script at path and starts the demo.
+// 1 when the host took the script; 0 after its message, and then nothing runs.
 inline int script_demo_open(ScriptDemo* demo, const char* path, StepWatch watch) {
     *demo = {};
     demo->watch = watch;
@@ -69,10 +77,7 @@ inline int script_demo_open(ScriptDemo* demo, const char* path, StepWatch watch)
     }
     running_demo = demo;
     host_session_begin(&script_demo_host, &demo->options);
-    const DisplayConfig config = {&demo->screen, 640, 480, 4, {640, 480, 0, 0}};
-    desktop_init(&demo->desktop, &config);
-    demo->loop.mouse_ok = static_cast<uint32_t>(mouse_open(&demo->desktop));
-    demo_scene_build(&demo->desktop);
+    demo_start(&demo->screen, &demo->desktop, &demo->loop);
     return 1;
 }
 
