@@ -120,6 +120,10 @@ void host_record_clock_start(PollKind poll);
 int host_record_close();
 // Closes and removes the file of a run that never started.
 void host_record_discard();
+// Gives the recording its name once the host is open: until then it is written under a
+// temporary one, so that a run that cannot start leaves an older file of that name alone.
+// 1 on success; 0 after a message.
+int host_record_name_now();
 
 // Keys, named as the script language names them: each host maps its own keys to these
 // names, and their codes are in one table.
@@ -146,10 +150,10 @@ struct MachineMark {
 };
 int host_machine_changed(MachineMark* mark);
 
-// A file a run writes (a screenshot, the dump, the trace). A regular file is written under
-// a temporary name beside its own and renamed once complete, so that a failed write leaves
-// nothing under the real name; anything else (a terminal, a pipe, /dev/full) is written
-// directly. Messages name the program and the path.
+// A file a run writes (a screenshot, the dump, the trace, the recording). A regular file is
+// written under a temporary name of its own beside the real one and renamed once complete,
+// so that a failed or interrupted write leaves nothing under the real name; anything else
+// (a terminal, a pipe, /dev/full) is written directly. Messages name the program and path.
 constexpr int OUTPUT_PATH_BYTES = 4096;
 struct OutputFile {
     FILE* file;
@@ -163,11 +167,18 @@ int host_output_open(OutputFile* output, const char* program, const char* path);
 int host_output_commit(OutputFile* output, const char* program);
 // Closes a file that is not to be kept, and removes it if it was under a temporary name.
 void host_output_discard(OutputFile* output);
+// Gives the file its real name at once, while it is still being written: for the
+// recording, which is to be there up to the last step however the run ends. 1 on success;
+// 0 after a message.
+int host_output_name_now(OutputFile* output, const char* program);
+// Removes the temporary files of every output not yet complete; safe in a signal handler,
+// where a run that a signal ends calls it.
+void host_output_remove_temporaries();
 
 // Writes the picture as an 8-bit RGB PNG file. 1 on success; 0 after a message.
 int host_write_png(const Picture* picture, const char* program, const char* path);
-// The first free name "<program>-NNNN.png" in the working directory, into path; 0 when all
-// ten thousand are taken.
+// The first free name "<program>-NNNN.png" (0001 to 9999) in the working directory, into
+// path; 0 when all are taken.
 int host_screenshot_name(const char* program, char path[STEP_PATH_BYTES]);
 
 // What a host shows for the character of a text cell: the character itself when it is

@@ -100,6 +100,22 @@ static int finish_outputs(const HostOptions* options, Outputs* outputs) {
     return ok;
 }
 
+// A signal that ends a headless run takes the unfinished outputs with it. The window turns
+// these signals into a request to quit, and the terminal restores itself and removes them.
+static void remove_temporaries_and_end(int number) {
+    host_output_remove_temporaries();
+    std::signal(number, SIG_DFL);
+    std::raise(number);
+}
+
+static void remove_temporaries_on_signals() {
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT}) {
+        if (std::signal(number, remove_temporaries_and_end) == SIG_IGN) {
+            std::signal(number, SIG_IGN); // ignored by whoever started the run: it stays so
+        }
+    }
+}
+
 int main(int argc, char** argv) {
     HostOptions options = {};
     options.prefers_window = PREFERS_WINDOW;
@@ -124,6 +140,14 @@ int main(int argc, char** argv) {
     if (!host) {
         discard_outputs(&outputs);
         return exit_code;
+    }
+    if (!host_record_name_now()) {
+        host->close();
+        discard_outputs(&outputs);
+        return EXIT_BAD_USE;
+    }
+    if (host == &host_script) {
+        remove_temporaries_on_signals();
     }
     host_session_begin(host, &options);
     pc_trace(outputs.trace.file);

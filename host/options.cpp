@@ -1,7 +1,10 @@
 // The host's command line: its options, the usage that lists them, and their errors.
 #include "host/host.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,7 +22,8 @@ static void usage(const char* program) {
         "  --terminal       show the screen on this terminal\n"
         "  --script FILE    run headless, fed by the steps in FILE\n"
         "Options:\n"
-        "  --scale N        the window at N times the screen (default: the largest that fits)\n"
+        "  --scale N        the window at N times the screen, 1 to %ld (default: the largest\n"
+        "                   that fits)\n"
         "  --fullscreen     start the window on the whole screen\n"
         "  --dump FILE      write the final text screen to FILE\n"
         "  --trace FILE     write every bus operation to FILE\n"
@@ -38,7 +42,7 @@ static void usage(const char* program) {
         "     file that cannot be written\n"
         "The window host runs without a display only on SDL's offscreen or dummy video\n"
         "driver named in SDL_VIDEODRIVER, as tests do.\n",
-        program, program);
+        program, MAX_SCALE, program);
 }
 
 // Stops the parse on a bad command line: the message, and where to look.
@@ -133,9 +137,15 @@ static int parse_option(int argc, char** argv, int* index, HostOptions* options,
         }
     }
     if (std::strcmp(option, "--scale") == 0) {
+        if (options->scale) {
+            return refuse(program, "given twice: ", option, exit_code);
+        }
         const char* value = nullptr;
         if (!take_value(argc, argv, index, &value) || !parse_scale(value, &options->scale)) {
-            return refuse(program, "a whole number from 1 to 16 must follow ", option, exit_code);
+            char message[64];
+            std::snprintf(message, sizeof message, "a whole number from 1 to %ld must follow ",
+                          MAX_SCALE);
+            return refuse(program, message, option, exit_code);
         }
         known = 1;
     } else if (std::strcmp(option, "--fullscreen") == 0) {
@@ -146,6 +156,35 @@ static int parse_option(int argc, char** argv, int* index, HostOptions* options,
         known = 1;
     }
     return known ? 1 : refuse(program, "unknown option ", option, exit_code);
+}
+
+// 1 when path and other name the same file: the same name, or the same existing file.
+static int same_file(const char* path, const char* other) {
+    struct stat a;
+    struct stat b;
+    if (std::strcmp(path, other) == 0) {
+        return 1;
+    }
+    return stat(path, &a) == 0 && stat(other, &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino && S_ISREG(a.st_mode);
+}
+
+// Refuses two options that name one file, where one would overwrite the other: a dump over
+// the script, a trace over the recording.
+static int distinct_files(const HostOptions* options, int* exit_code) {
+    for (size_t i = 0; i < std::size(path_options); i++) {
+        for (size_t j = i + 1; j < std::size(path_options); j++) {
+            const char* first = options->*path_options[i].field;
+            const char* second = options->*path_options[j].field;
+            if (first && second && same_file(first, second)) {
+                char message[64];
+                std::snprintf(message, sizeof message, "%s and %s name one file: ",
+                              path_options[i].name, path_options[j].name);
+                return refuse(options->program, message, first, exit_code);
+            }
+        }
+    }
+    return 1;
 }
 
 int host_parse_options(int argc, char** argv, HostOptions* options, int* exit_code) {
@@ -162,5 +201,5 @@ int host_parse_options(int argc, char** argv, HostOptions* options, int* exit_co
         return refuse(options->program, "--record records a window or a terminal, not ", "--script",
                       exit_code);
     }
-    return 1;
+    return distinct_files(options, exit_code);
 }

@@ -15,6 +15,7 @@ constexpr uint64_t MICROSECONDS_PER_MILLISECOND = 1000;
 
 struct Recorder {
     uint32_t recording;
+    OutputFile output; // written by whole lines through its descriptor, never buffered
     int fd;
     const char* program;
     const char* path;
@@ -172,9 +173,10 @@ static void write_header(const HostOptions* options, int argc, char** argv) {
 }
 
 static void close_file() {
-    if (close(recorder.fd) != 0 && recorder.write_error == 0) {
+    if (std::fclose(recorder.output.file) != 0 && recorder.write_error == 0) {
         recorder.write_error = errno;
     }
+    recorder.output.file = nullptr;
     recorder.recording = 0;
 }
 
@@ -185,14 +187,11 @@ int host_record_open(const HostOptions* options, int argc, char** argv) {
     }
     recorder.program = options->program;
     recorder.path = options->record_path;
-    recorder.fd = open(recorder.path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (recorder.fd < 0) {
-        std::fprintf(stderr, "%s: cannot write %s: %s\n", recorder.program, recorder.path,
-                     std::strerror(errno));
+    if (!host_output_open(&recorder.output, recorder.program, recorder.path)) {
         return 0;
     }
-    struct stat status;
-    recorder.regular = fstat(recorder.fd, &status) == 0 && S_ISREG(status.st_mode);
+    recorder.fd = fileno(recorder.output.file);
+    recorder.regular = recorder.output.temporary[0] != '\0';
     recorder.recording = 1;
     recorder.replay_us = pc_time_us();
     write_header(options, argc, argv);
@@ -253,8 +252,12 @@ int host_record_close() {
         return 1;
     }
     catch_up();
+    int ok = host_output_name_now(&recorder.output, recorder.program);
+    if (!ok) {
+        recorder = {};
+        return 0;
+    }
     close_file();
-    int ok = 1;
     if (recorder.write_error) {
         std::fprintf(stderr,
                      "%s: cannot write %s: %s; it holds the session up to its last whole line\n",
@@ -270,13 +273,14 @@ int host_record_close() {
     return ok;
 }
 
+int host_record_name_now() {
+    return !recorder.recording || host_output_name_now(&recorder.output, recorder.program);
+}
+
 void host_record_discard() {
     if (!recorder.recording) {
         return;
     }
-    close_file();
-    if (recorder.regular) {
-        unlink(recorder.path);
-    }
+    host_output_discard(&recorder.output);
     recorder = {};
 }

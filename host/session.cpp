@@ -27,7 +27,6 @@ constexpr uint64_t MICROSECONDS_PER_SECOND = 1000000;
 // and then, since the video BIOS changes modes and colours past the bus.
 constexpr uint64_t FRAME_US = 16667;
 constexpr uint64_t REFRESH_US = 500000;
-constexpr uint8_t ESC = 27;
 constexpr uint32_t LEFT_BUTTON = 1;
 constexpr uint32_t RIGHT_BUTTON = 2;
 
@@ -82,7 +81,9 @@ static void begin_wait(uint64_t end_us) {
 // A program that is to end gets Esc, once at a time, whenever it has taken its keys.
 static void press_esc_when_empty() {
     if (pc_keys_waiting() == 0) {
-        pc_key_press(ESC);
+        HostStep esc;
+        host_key_step("esc", &esc);
+        pc_key_press(esc.code);
     }
 }
 

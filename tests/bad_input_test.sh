@@ -130,6 +130,35 @@ expect "default host, DISPLAY that does not answer" 1 "needs a terminal" \
     "${no_display[@]}" DISPLAY=:7919 "$windemo"
 grep -qi "display\|window" <<<"$err" && fail "the default host spoke of the window: '$err'"
 
+# Two options that name one file: refused before anything is written over.
+cp esc.txt kept.txt
+expect "dump over the script" 2 "--script and --dump name one file: kept.txt" \
+    "$rectview" --script kept.txt --dump kept.txt
+cmp -s esc.txt kept.txt || fail "dump over the script: the script was changed"
+expect "trace over the recording" 2 "--trace and --record name one file" \
+    "$rectview" --terminal --trace both.txt --record both.txt
+expect_no_file "trace over the recording" both.txt
+# A recording whose host cannot open leaves an older file of its name as it was.
+echo "an older session" >older.txt
+expect "recording over an older file, no terminal" 1 "needs a terminal" \
+    "$rectview" --terminal --record older.txt
+[ "$(cat older.txt)" = "an older session" ] || fail "the older recording was lost"
+expect_no_file "recording over an older file" older.txt.part-x
+# A headless run ended by a signal leaves no temporary files behind.
+# (a window dragged to and fro in follow mode, which takes seconds)
+{
+    printf 'move 200 110\ndown\nkey space\n'
+    for _ in $(seq 5000); do printf 'move 300 200\nmove 200 110\n'; done
+} >long_run.txt
+for signal in INT TERM HUP; do
+    code=0
+    timeout -s "$signal" 1 "$windemo" --script long_run.txt --trace cut.txt --dump cut_dump.txt \
+        2>/dev/null || code=$?
+    [ "$code" -ne 0 ] || fail "SIG$signal: the run ended with 0"
+    expect_no_file "SIG$signal mid-run" cut.txt
+    expect_no_file "SIG$signal mid-run" cut_dump.txt
+done
+
 # The picture: missing, empty, short, a folder or of another size. The views stay black
 # and the program runs on, so the screen is the one without the picture.
 cp "$build/windemo/vinca.bmp" good.bmp

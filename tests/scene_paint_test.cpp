@@ -33,7 +33,7 @@ void record_paint(Desktop*, SceneNode* node, const Rect* fragment) {
 }
 
 // A small scene described by a table: top-level nodes are inserted in table order.
-struct NodeSpec {
+struct NodeCase {
     Rect rect;
     int32_t layer;
     int parent; // index of an earlier row, or -1 for a top-level node
@@ -43,7 +43,7 @@ struct NodeSpec {
 
 struct PaintCase {
     const char* name;
-    std::vector<NodeSpec> nodes;
+    std::vector<NodeCase> nodes;
     int target;
     std::optional<Rect> clip;
     std::vector<std::pair<int, Rect>> expected; // node row, fragment
@@ -139,7 +139,7 @@ TEST(ScenePaint, FragmentsOfKnownScenes) {
         Desktop d{};
         std::vector<SceneNode> nodes(c.nodes.size());
         for (size_t i = 0; i < nodes.size(); ++i) {
-            const NodeSpec& s = c.nodes[i];
+            const NodeCase& s = c.nodes[i];
             node_init(&nodes[i], s.rect.x1, s.rect.y1, s.rect.x2, s.rect.y2, s.layer,
                       s.paints ? record_paint : nullptr, 0);
             nodes[i].hidden = s.hidden ? 1 : 0;

@@ -107,7 +107,8 @@ void feed(const std::vector<Timed>* events) {
                     const_cast<char*>("--record"), const_cast<char*>("session.txt")};
     int exit_code = 0;
     FILE* trace = std::fopen("trace.txt", "w");
-    if (!trace || !host_record_open(&options, 4, argv) || !host_window.open(&options, &exit_code)) {
+    if (!trace || !host_record_open(&options, 4, argv) || !host_window.open(&options, &exit_code) ||
+        !host_record_name_now()) {
         _exit(91);
     }
     Host noting = host_window;

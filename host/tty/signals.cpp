@@ -47,6 +47,7 @@ static void give_back() {
 
 static void end_by(int number) {
     give_back();
+    host_output_remove_temporaries();
     signal(number, SIG_DFL);
     raise(number); // delivered as this handler returns, while the signal is blocked in it
 }
