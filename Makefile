@@ -60,7 +60,7 @@ benchmarks: setup
 # Each fuzz target for FUZZ_SECONDS, starting from its checked-in corpus; what it finds is
 # kept in build/fuzz/corpus.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := geometry draw script options
+FUZZ_TARGETS := geometry draw script options terminal_input
 fuzz: setup
 	@cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTS=OFF -DFUZZ=ON \

@@ -1,0 +1,100 @@
+// The terminal host's input decoding on any bytes: mouse reports in both encodings and
+// curses key codes, turned into steps for a picture laid out on a terminal of any size.
+// Every step lands on the picture, the buttons the steps press and release are the ones
+// kept as held, and a key step carries a code the keyboard can take.
+#include "host/tty/tty.h"
+#include "tests/fuzz/fuzz_input.h"
+
+#include <cstring>
+
+constexpr int MAX_COLUMNS = 400;
+constexpr int MAX_ROWS = 200;
+constexpr uint32_t LEFT = 1;
+constexpr uint32_t RIGHT = 2;
+
+// Checks the steps of one report against the buttons held before them.
+static void check_steps(const HostStep* steps, int count, const TtyLayout* layout,
+                        uint32_t* buttons) {
+    fuzz_check(count >= 0 && count <= TTY_MOUSE_STEPS);
+    for (int i = 0; i < count; i++) {
+        const HostStep& step = steps[i];
+        switch (step.kind) {
+        case StepKind::Move:
+            fuzz_check(step.x >= 0 && step.x < layout->picture_width);
+            fuzz_check(step.y >= 0 && step.y < layout->picture_height);
+            break;
+        case StepKind::Down:
+            fuzz_check(!(*buttons & LEFT));
+            *buttons |= LEFT;
+            break;
+        case StepKind::Up:
+            fuzz_check(*buttons & LEFT);
+            *buttons &= ~LEFT;
+            break;
+        case StepKind::RightDown:
+            fuzz_check(!(*buttons & RIGHT));
+            *buttons |= RIGHT;
+            break;
+        case StepKind::RightUp:
+            fuzz_check(*buttons & RIGHT);
+            *buttons &= ~RIGHT;
+            break;
+        default:
+            fuzz_check(false);
+        }
+    }
+}
+
+static void check_key(const HostStep* step) {
+    fuzz_check(step->kind == StepKind::Key || step->kind == StepKind::Screenshot);
+    fuzz_check(step->kind != StepKind::Key || step->code != 0);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzInput input = {data, size};
+    const int columns = 1 + static_cast<int>(fuzz_u8(&input)) * MAX_COLUMNS / 256;
+    const int rows = 1 + static_cast<int>(fuzz_u8(&input)) * MAX_ROWS / 256;
+    const TtyLayout layout = tty_layout(columns, rows, 640, 480);
+    TtyMouse mouse = {};
+    uint32_t buttons = 0;
+    while (input.size > 0) {
+        TtyMouseReport report = {};
+        int reported = 0;
+        switch (fuzz_u8(&input) % 3) {
+        case 0: {
+            char text[TTY_SGR_REPORT_BYTES + 1] = {};
+            for (int i = 0; i < TTY_SGR_REPORT_BYTES && input.size > 0; i++) {
+                text[i] = static_cast<char>(fuzz_u8(&input));
+                if (text[i] == 'M' || text[i] == 'm') {
+                    break;
+                }
+            }
+            reported = tty_mouse_sgr(text, &report);
+            break;
+        }
+        case 1: {
+            const uint8_t bytes[3] = {fuzz_u8(&input), fuzz_u8(&input), fuzz_u8(&input)};
+            reported = tty_mouse_classic(bytes, &report);
+            break;
+        }
+        default: {
+            const int key = static_cast<int>(fuzz_u32(&input) % 0x400);
+            HostStep step = {};
+            if (tty_key_step(key, &step)) {
+                check_key(&step);
+            }
+            if (tty_alt_key_step(key, &step) > 0) {
+                fuzz_check(step.kind == StepKind::Key && step.extended);
+            }
+            break;
+        }
+        }
+        if (reported && layout.columns > 0) {
+            HostStep steps[TTY_MOUSE_STEPS];
+            const int count = tty_mouse_steps(&mouse, &report, &layout, steps);
+            check_steps(steps, count, &layout, &buttons);
+            fuzz_check(mouse.buttons == buttons);
+        }
+    }
+    return 0;
+}
