@@ -41,6 +41,10 @@ struct Terminal {
     HostStep pending[PENDING_STEPS];
     int pending_count;
     int pending_at;
+    // Messages to standard error while curses has the screen (a screenshot's name, say),
+    // held back and shown once it is given back, instead of landing on the picture.
+    FILE* held_messages;
+    int saved_stderr;
 };
 
 static Terminal terminal;
@@ -96,6 +100,38 @@ static int utf8_locale() {
     return utf8;
 }
 
+static void hold_messages() {
+    terminal.saved_stderr = -1;
+    if (!isatty(STDERR_FILENO)) {
+        return;
+    }
+    terminal.held_messages = std::tmpfile();
+    terminal.saved_stderr = terminal.held_messages ? dup(STDERR_FILENO) : -1;
+    if (terminal.saved_stderr < 0 ||
+        dup2(fileno(terminal.held_messages), STDERR_FILENO) < 0) {
+        if (terminal.held_messages) {
+            std::fclose(terminal.held_messages);
+        }
+        terminal.held_messages = nullptr;
+    }
+}
+
+static void show_held_messages() {
+    if (!terminal.held_messages) {
+        return;
+    }
+    std::fflush(stderr);
+    dup2(terminal.saved_stderr, STDERR_FILENO);
+    close(terminal.saved_stderr);
+    std::rewind(terminal.held_messages);
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, terminal.held_messages)) > 0) {
+        std::fwrite(buffer, 1, got, stderr);
+    }
+    std::fclose(terminal.held_messages);
+}
+
 static int terminal_open(const HostOptions* options, int* exit_code) {
     terminal = {};
     *exit_code = EXIT_NO_DISPLAY;
@@ -143,6 +179,7 @@ static int terminal_open(const HostOptions* options, int* exit_code) {
     termios program_modes;
     tcgetattr(STDIN_FILENO, &program_modes);
     catch_signals(&program_modes);
+    hold_messages();
     return 1;
 }
 
@@ -317,6 +354,7 @@ static int terminal_close() {
     tty_signals_release();
     delscreen(terminal.screen);
     tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved_modes);
+    show_held_messages();
     terminal = {};
     return 1;
 }
