@@ -5,7 +5,7 @@ TEST := build/test
 # Beside the suite's own tree, so that suites in several trees can run at once.
 THREAD := $(TEST)-thread
 
-.PHONY: run test rectview windemo setup release benchmarks fuzz soak clean web serve pictures
+.PHONY: run test rectview windemo setup release bench benchmarks fuzz soak clean web serve pictures
 
 run: windemo
 
@@ -52,10 +52,22 @@ serve: web
 	@echo "windemo: http://127.0.0.1:8000/  rectview: http://127.0.0.1:8000/rectview.html"
 	@/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory $(WEB) 8000
 
-benchmarks: setup
-	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
+# Builds the benchmarks, runs every one and prints their results as one table.
+BENCH := build/bench
+bench: setup
+	@cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
 		-DBUILD_BENCHMARKS=ON >/dev/null
-	@cmake --build build/bench -j $(JOBS)
+	@cmake --build $(BENCH) -j $(JOBS)
+	@rm -rf $(BENCH)/results && mkdir -p $(BENCH)/results
+	@for b in $(BENCH)/bench/*_bench; do \
+		r=$(BENCH)/results/$$(basename $$b); \
+		echo "running $$(basename $$b)"; \
+		$$b --benchmark_out=$$r.json --benchmark_out_format=json >$$r.log 2>&1 || \
+			{ cat $$r.log; exit 1; }; \
+	done
+	@$(BENCH)/bench/bench_table $(BENCH)/results/*.json
+
+benchmarks: bench
 
 # Each fuzz target for FUZZ_SECONDS, starting from its checked-in corpus; what it finds is
 # kept in build/fuzz/corpus.

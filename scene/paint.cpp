@@ -47,6 +47,9 @@ SceneNode* find_occluder(Desktop*, SceneNode* node, SceneNode* after) {
 void paint_fragments(Desktop* desktop, SceneNode* node, SceneNode* occluder, const Rect* rect) {
     if (occluder == nullptr) {
         if (node->paint != nullptr) {
+            if (desktop->paint_watch != nullptr) {
+                desktop->paint_watch(desktop, node, rect);
+            }
             node->paint(desktop, node, rect);
         }
         return;

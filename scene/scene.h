@@ -74,6 +74,9 @@ struct Desktop {
     int32_t pointer_y;
     std::array<PointerRow, POINTER_ROWS_MAX> pointer_rows;
     uint32_t pointer_row_count;
+    // Shown every fragment just before a node's paint gets it; none in the programs. How
+    // benchmarks count the pixels the cutting hands out. desktop_init leaves it as it is.
+    PaintFn paint_watch;
 };
 
 // A move offset as node_offset takes it through node_walk's user pointer.

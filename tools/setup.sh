@@ -2,6 +2,7 @@
 # Installs the Debian packages the build and the tests need; does nothing when all are there.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+          nlohmann-json3-dev
           libsdl2-dev libncurses-dev libpng-dev tmux xvfb xauth xdotool
           clang libclang-rt-14-dev
           emscripten chromium chromium-driver python3-selenium python3-pil)
