@@ -69,19 +69,29 @@ bench: setup
 
 benchmarks: bench
 
-# Each fuzz target for FUZZ_SECONDS, starting from its checked-in corpus; what it finds is
-# kept in build/fuzz/corpus.
-FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := geometry draw script options terminal_input
+# Fuzzing: every tests/fuzz/<name>_fuzz.cpp built with clang and libFuzzer and run from its
+# checked-in corpus for FUZZ_SECONDS, by default an even share of FUZZ_BUDGET seconds for
+# all of them (at least one each). What a run finds goes to build/fuzz/corpus/<name>; an
+# input that crashes, hangs or runs out of memory is kept in tests/fuzz/corpus/<name>, so
+# that the suite replays it from then on, and the run fails.
+FUZZ_TARGETS := $(patsubst tests/fuzz/%_fuzz.cpp,%,$(wildcard tests/fuzz/*_fuzz.cpp))
+FUZZ_BUDGET ?= 150
+FUZZ_SECONDS ?= $(shell n=$$(( $(FUZZ_BUDGET) / $(words $(FUZZ_TARGETS)) )); \
+	[ $$n -ge 1 ] && echo $$n || echo 1)
 fuzz: setup
 	@cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTS=OFF -DFUZZ=ON \
 		-DSANITIZE=address,undefined,fuzzer-no-link >/dev/null
 	@cmake --build build/fuzz -j $(JOBS)
 	@for t in $(FUZZ_TARGETS); do \
-		mkdir -p build/fuzz/corpus/$$t && \
-		build/fuzz/tests/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=2 \
-			build/fuzz/corpus/$$t tests/fuzz/corpus/$$t || exit 1; \
+		mkdir -p build/fuzz/corpus/$$t; \
+		log=build/fuzz/$$t.log; \
+		build/fuzz/tests/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+			-close_fd_mask=2 -artifact_prefix=tests/fuzz/corpus/$$t/ \
+			build/fuzz/corpus/$$t tests/fuzz/corpus/$$t 2>$$log || \
+			{ tail -n 60 $$log; echo "fuzz: $$t failed; the input is kept in tests/fuzz/corpus/$$t"; \
+			  exit 1; }; \
+		echo "fuzz: $$t: $$(grep -o 'Done [0-9]* runs in [0-9]* second(s)' $$log)"; \
 	done
 
 # The soak: a million random pointer events and drags through windemo on the headless host,

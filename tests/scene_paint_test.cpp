@@ -1,6 +1,7 @@
 // Painting around the nodes above, checked with paint callbacks that record their
 // fragments: cases with known fragments, the moves' repaint areas, and random scenes under
-// random operations against a per-pixel owner model and a model of the cutting order.
+// random operations against a per-pixel owner model and a model of the cutting order, each
+// fragment shown to the desktop's paint watch as it is handed out.
 #include "scene/scene.h"
 #include "scene_helpers.h"
 #include "test_seeds.h"
@@ -30,6 +31,13 @@ std::vector<Call> calls;
 
 void record_paint(Desktop*, SceneNode* node, const Rect* fragment) {
     calls.push_back({node, *fragment});
+}
+
+// What the desktop's paint watch was shown.
+std::vector<Call> watched;
+
+void record_watch(Desktop*, SceneNode* node, const Rect* fragment) {
+    watched.push_back({node, *fragment});
 }
 
 // A small scene described by a table: top-level nodes are inserted in table order.
@@ -579,10 +587,12 @@ TEST(ScenePaint, RandomScenesPaintEachUncoveredPixelOnceInCuttingOrder) {
         std::mt19937 random(seed);
         auto s = std::make_unique<RandomScene>();
         build_scene(*s, random);
+        s->desktop.paint_watch = record_watch;
         for (int step = 0; step < 200; ++step) {
             std::string what;
             std::vector<Region> regions;
             std::vector<Call> expected;
+            watched.clear();
             random_step(*s, random, &what, &regions, &expected);
             what = "step " + std::to_string(step) + " (" + what + ")";
             check_pixels(*s, regions, what);
@@ -592,6 +602,7 @@ TEST(ScenePaint, RandomScenesPaintEachUncoveredPixelOnceInCuttingOrder) {
                     << what << ": call " << c << " " << show(calls[c].fragment) << " expected "
                     << show(expected[c].fragment);
             }
+            ASSERT_TRUE(watched == calls) << what << ": the watch saw other fragments";
             if (HasFailure()) {
                 return;
             }

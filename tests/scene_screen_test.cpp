@@ -4,6 +4,7 @@
 #include "pc/pc.h"
 #include "reference_compositor.h"
 #include "scene/scene.h"
+#include "scene_boxes.h"
 #include "scene_helpers.h"
 #include "test_seeds.h"
 #include "vga/vga.h"
@@ -26,26 +27,6 @@ int count_differing(const std::vector<uint8_t>& expected, const Rect& area) {
     std::string first;
     return reference_differences(expected, area, &first);
 }
-
-// A coloured box, painted only over the fragment it is handed.
-struct Box {
-    SceneNode node;
-    Colour colour;
-};
-
-void box_paint(Desktop* desktop, SceneNode* node, const Rect* f) {
-    fill_rect(desktop->screen, f->x1, f->y1, f->x2, f->y2, 1, reinterpret_cast<Box*>(node)->colour);
-}
-
-SceneNode* box_init(Box* box, const Rect& r, int32_t layer, Colour colour) {
-    node_init(&box->node, r.x1, r.y1, r.x2, r.y2, layer, box_paint, 0);
-    box->colour = colour;
-    return &box->node;
-}
-
-// Palette indices whose colours map to themselves, none of them the pointer's or the
-// outline's.
-constexpr std::array<uint8_t, 12> BOX_INDICES = {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14};
 
 struct Machine {
     Screen screen{};
@@ -285,16 +266,6 @@ void build_scene(ScreenScene& s, std::mt19937& random) {
             }
         }
     }
-}
-
-uint8_t index_of(Colour colour) {
-    return static_cast<uint8_t>(std::find(system_palette.begin(), system_palette.end(), colour) -
-                                system_palette.begin());
-}
-
-void box_row(const SceneNode* node, int32_t, int32_t x1, int32_t x2, uint8_t* out) {
-    memset(out, index_of(reinterpret_cast<const Box*>(node)->colour),
-           static_cast<size_t>(x2 - x1 + 1));
 }
 
 // The model's layers bottom up, each from its lowest node.

@@ -26,6 +26,9 @@ struct FuzzInput {
 inline uint32_t fuzz_u32(FuzzInput* input) {
     uint32_t value = 0;
     const size_t n = input->size < sizeof value ? input->size : sizeof value;
+    if (n == 0) {
+        return 0; // an empty input may come without any storage
+    }
     std::memcpy(&value, input->data, n);
     input->data += n;
     input->size -= n;
