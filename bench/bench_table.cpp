@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -126,8 +127,10 @@ std::string case_name(std::string name) {
 // The rows of one file; 0 after a message when it cannot be read.
 int read_rows(const char* path, std::vector<Row>* rows) {
     std::ifstream file(path);
-    const json results = json::parse(file, nullptr, false);
-    if (!file || results.is_discarded() || !results.contains("benchmarks")) {
+    const json results = std::filesystem::is_regular_file(path)
+                             ? json::parse(file, nullptr, false)
+                             : json(json::value_t::discarded);
+    if (results.is_discarded() || !results.contains("benchmarks")) {
         std::fprintf(stderr, "bench_table: %s holds no benchmark results\n", path);
         return 0;
     }
@@ -219,10 +222,11 @@ int main(int argc, char** argv) {
         }
         std::printf("\n");
     }
-    std::printf("\n%s. Times are CPU time per operation; counts are per operation.\n"
-                "overdraw: pixels painted / pixels distinct within a frame. ours/them: this "
-                "row's method\nagainst the scene's own painting of the same case. wr/least: "
-                "video writes against one write\nof every byte of the area in each plane.\n",
+    std::printf("\n%s. Time is CPU time, and every count, per operation: one call, or one "
+                "run of a\nscene case (the start-up, the move, the whole drag). overdraw: pixels "
+                "painted / pixels\ndistinct within a frame. ours/them: the scene's own painting "
+                "of the case against this\nrow's. wr/least: video writes against one write of "
+                "every byte of the area in each plane.\n",
                 machine().c_str());
     return 0;
 }
