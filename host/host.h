@@ -28,6 +28,8 @@ struct HostOptions {
     uint32_t scale;          // --scale: the window's whole-number scale; 0 picks the largest
     uint32_t fullscreen;     // --fullscreen: the window starts on the whole screen
     uint32_t no_mouse;       // --no-mouse: the machine has no mouse
+    uint32_t flash;          // --flash: the window starts with the paint flash on (F9)
+    uint32_t stats;          // --stats: the window starts with the bus panel on (F10)
     uint32_t prefers_window; // the program's default: the window when a display is there
     const char* keys;        // the program's keys in a few words, for a host's status line
 };

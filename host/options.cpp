@@ -30,9 +30,16 @@ static void usage(const char* program) {
         "  --record FILE    write the session in the window or on the terminal to FILE, as\n"
         "                   it goes, as a script that --script replays exactly\n"
         "  --no-mouse       run on a machine without a mouse\n"
+        "  --flash          start the window with the paint flash on (F9)\n"
+        "  --stats          start the window with the bus panel on (F10)\n"
         "  -h, --help       show this and exit\n"
         "  --version        show the version and exit\n"
         "Host keys (never passed to the program):\n"
+        "  F9               paint flash on and off (window): each pixel the program writes\n"
+        "                   shows tinted for a quarter of a second, coloured by the kind of\n"
+        "                   drawing, stronger where written more than once\n"
+        "  F10              bus panel on and off (window): port and video operations in the\n"
+        "                   last frame and per second, pixels written, frames per second\n"
         "  F11, Alt+Enter   fullscreen on and off (window)\n"
         "  F12              write the screen to %s-NNNN.png in this directory\n"
         "Exit codes:\n"
@@ -153,6 +160,12 @@ static int parse_option(int argc, char** argv, int* index, HostOptions* options,
         known = 1;
     } else if (std::strcmp(option, "--no-mouse") == 0) {
         options->no_mouse = 1;
+        known = 1;
+    } else if (std::strcmp(option, "--flash") == 0) {
+        options->flash = 1;
+        known = 1;
+    } else if (std::strcmp(option, "--stats") == 0) {
+        options->stats = 1;
         known = 1;
     }
     return known ? 1 : refuse(program, "unknown option ", option, exit_code);

@@ -14,6 +14,8 @@ static constexpr uint8_t UNDRIVEN = 0xFF;               // what a read nobody an
 
 static FILE* trace_file;
 static BusCounters counters;
+static VideoWriteObserver video_observer;
+static void* video_observer_context;
 static std::array<uint8_t, CONVENTIONAL_BYTES> conventional;
 
 static uint32_t is_vga_port(uint16_t port) {
@@ -80,6 +82,9 @@ void bus_memory_write(uint32_t linear_address, uint8_t value) {
         fprintf(trace_file, "wr %04X %02X\n", linear_address - VIDEO_FIRST, value);
     }
     vga_memory_write(linear_address, value);
+    if (video_observer) {
+        video_observer(video_observer_context, linear_address - VIDEO_FIRST, value);
+    }
 }
 
 void bus_trace_int10(uint16_t ax) {
@@ -90,6 +95,8 @@ void bus_trace_int10(uint16_t ax) {
 
 void bus_reset() {
     trace_file = nullptr;
+    video_observer = nullptr;
+    video_observer_context = nullptr;
     counters = {};
     conventional = {};
 }
@@ -107,6 +114,11 @@ void pc_trace(FILE* file) {
         fflush(trace_file);
     }
     trace_file = file;
+}
+
+void pc_observe_video_writes(VideoWriteObserver observer, void* context) {
+    video_observer = observer;
+    video_observer_context = context;
 }
 
 namespace dos {

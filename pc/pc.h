@@ -8,7 +8,8 @@
 #include <cstdio>
 
 // Power-on state: text mode 3 as the BIOS sets it, keyboard empty, clock not started,
-// mouse present, no mouse handler, counters zero, no trace, no poll hook.
+// mouse present, no mouse handler, counters zero, no trace, no poll hook, no video write
+// observer.
 void pc_reset();
 
 // The poll hook runs at the program's poll points (kbhit, getch while waiting, clock):
@@ -86,3 +87,19 @@ void pc_counters_clear();
 
 // Writes every bus operation to file, one per line, until called with nullptr.
 void pc_trace(FILE* file);
+
+// Video writes as they happen, for a host that shows where a program paints. The observer
+// is called after each video write has been counted, traced and stored, with its offset
+// from A0000h (as the trace gives it) and its byte; it may look at the machine past the
+// bus (pc_write_registers, pc_plane_byte, pc_counters) but must not change it. Null turns
+// it off.
+using VideoWriteObserver = void (*)(void* context, uint32_t offset, uint8_t value);
+void pc_observe_video_writes(VideoWriteObserver observer, void* context);
+
+// The adapter's registers that decide what a video write changes, read past the bus.
+struct WriteRegisters {
+    uint8_t write_mode; // 0..3
+    uint8_t bit_mask;   // the bits of each byte that take the written data (modes 0, 2, 3)
+    uint8_t map_mask;   // the planes a write may reach, bit p for plane p
+};
+WriteRegisters pc_write_registers();

@@ -57,3 +57,8 @@ void vga_memory_write(uint32_t linear_address, uint8_t value) {
 uint8_t pc_plane_byte(int plane, uint32_t offset) {
     return vga.planes[uint32_t(plane) & 3][offset & (VGA_PLANE_BYTES - 1)];
 }
+
+WriteRegisters pc_write_registers() {
+    return {uint8_t(vga_write_mode()), vga.graphics.registers[GC_BIT_MASK],
+            uint8_t(vga_map_mask())};
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,6 +85,49 @@ TEST(Bus, SelectorDoorsReachTheVideoWindow) {
     BusCounters counters = pc_counters();
     EXPECT_EQ(counters.video_writes, 2u);
     EXPECT_EQ(counters.video_reads, 2u);
+}
+
+// The observer sees each video write once, after it is stored, with the registers that
+// decided it; other memory is not observed, and a reset turns the observer off.
+struct Observed {
+    uint32_t offset;
+    uint8_t value;
+    WriteRegisters registers;
+    uint8_t plane_0; // plane 0's byte at the offset when the observer ran
+    uint64_t video_writes;
+};
+
+void observe(void* context, uint32_t offset, uint8_t value) {
+    static_cast<std::vector<Observed>*>(context)->push_back(
+        {offset, value, pc_write_registers(), pc_plane_byte(0, offset), pc_counters().video_writes});
+}
+
+TEST(Bus, ObserverSeesEachVideoWriteWithItsRegisters) {
+    power_on_in_mode(0x0012);
+    std::vector<Observed> seen;
+    pc_observe_video_writes(observe, &seen);
+    out16(0x3CE, 0x05, 0x02);
+    out16(0x3CE, 0x08, 0x10);
+    video_write(0x0050, 0x0F);
+    fill_planes(0x1000, {0xA5, 0, 0, 0});
+    bus_memory_write(0x500, 0x77);
+    bus_memory_write(0xC0000, 0x77);
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0].offset, 0x0050u);
+    EXPECT_EQ(seen[0].value, 0x0F);
+    EXPECT_EQ(seen[0].registers.write_mode, 2);
+    EXPECT_EQ(seen[0].registers.bit_mask, 0x10);
+    EXPECT_EQ(seen[0].registers.map_mask, 0x0F);
+    EXPECT_EQ(seen[0].plane_0, 0x10) << "the write is stored before the observer runs";
+    EXPECT_EQ(seen[0].video_writes, 1u) << "and counted";
+    for (uint8_t p = 0; p < 4; p++) {
+        EXPECT_EQ(seen[1 + p].registers.write_mode, 0);
+        EXPECT_EQ(seen[1 + p].registers.bit_mask, 0xFF);
+        EXPECT_EQ(seen[1 + p].registers.map_mask, 1 << p);
+    }
+    pc_reset();
+    bus_memory_write(VIDEO_WINDOW + 0x18000, 0x41);
+    EXPECT_EQ(seen.size(), 5u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // scale with black bars around it, and the window's keyboard and mouse as steps.
 #include "host/host.h"
 #include "host/sdl/letterbox.h"
+#include "host/sdl/views.h"
 
 #include <SDL.h>
 
@@ -73,6 +74,7 @@ static void draw() {
     SDL_RenderClear(window.renderer);
     const SDL_Rect place = {box.x, box.y, box.width, box.height};
     SDL_RenderCopy(window.renderer, window.texture, nullptr, &place);
+    views_draw(window.renderer, &place, host_monotonic_us());
     SDL_RenderPresent(window.renderer);
     name_scale(box.scale);
     update_cursor(&view);
@@ -124,6 +126,7 @@ static void window_present(const Picture* frame) {
         return;
     }
     SDL_UpdateTexture(window.texture, nullptr, frame->rgb, frame->width * 3);
+    views_frame(frame, host_monotonic_us());
     if (!window.shown) {
         show_window();
     }
@@ -168,12 +171,11 @@ static const NamedSdlKey named_sdl_keys[] = {
     {SDLK_F6, "f6"},
     {SDLK_F7, "f7"},
     {SDLK_F8, "f8"},
-    {SDLK_F9, "f9"},
-    {SDLK_F10, "f10"},
 };
 
-// The host's own keys act here and never reach the program: Alt+Enter and F11 switch
-// fullscreen, F12 is a screenshot, which the session writes. Held down, they act once.
+// The host's own keys act here and never reach the program: F9 and F10 switch the views,
+// Alt+Enter and F11 fullscreen, F12 is a screenshot, which the session writes. Held down,
+// they act once.
 static int key_down(const SDL_KeyboardEvent* key, HostStep* step) {
     const SDL_Keycode sym = key->keysym.sym;
     const int enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
@@ -187,6 +189,12 @@ static int key_down(const SDL_KeyboardEvent* key, HostStep* step) {
         *step = {};
         step->kind = StepKind::Screenshot;
         return !key->repeat;
+    }
+    if (views_key(sym, key->repeat)) {
+        if (window.shown) {
+            draw();
+        }
+        return 0;
     }
     for (const NamedSdlKey& named : named_sdl_keys) {
         if (sym == named.sdl_key) {
@@ -329,7 +337,11 @@ static int window_next_step(HostStep* step) {
 }
 
 static void window_wait(uint64_t timeout_us) {
+    timeout_us = views_wait_us(timeout_us, host_monotonic_us());
     SDL_WaitEventTimeout(nullptr, static_cast<int>((timeout_us + 999) / 1000));
+    if (window.shown && views_redraw_due(host_monotonic_us())) {
+        draw();
+    }
 }
 
 // The drivers to try: those of the displays the environment names, unless SDL_VIDEODRIVER
@@ -393,6 +405,7 @@ static int window_open(const HostOptions* options, int* exit_code) {
     }
     SDL_SetWindowMinimumSize(window.window, WINDOW_MINIMUM.width, WINDOW_MINIMUM.height);
     SDL_StartTextInput();
+    views_open(options);
     window.mouse_x = -1;
     window.mouse_y = -1;
     window.cursor_shown = 1;
@@ -400,6 +413,7 @@ static int window_open(const HostOptions* options, int* exit_code) {
 }
 
 static int window_close() {
+    views_close();
     if (window.texture) {
         SDL_DestroyTexture(window.texture);
     }
