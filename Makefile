@@ -23,11 +23,13 @@ rectview: release
 windemo: release
 	@cd $(RELEASE)/windemo && ./windemo
 
+CONFIGURE_TEST := cmake -S . -B $(TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	-DWARNINGS_AS_ERRORS=ON -DSANITIZE=address,undefined
+
 # The suite: everything under address and undefined-behaviour sanitizers, then the tests
 # that use threads under the thread sanitizer.
 test: setup
-	@cmake -S . -B $(TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWARNINGS_AS_ERRORS=ON \
-		-DSANITIZE=address,undefined >/dev/null
+	@$(CONFIGURE_TEST) >/dev/null
 	@cmake --build $(TEST) -j $(JOBS)
 	@ctest --test-dir $(TEST) --output-on-failure -j $(JOBS)
 	@cmake -S . -B $(THREAD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWARNINGS_AS_ERRORS=ON \
@@ -35,9 +37,15 @@ test: setup
 	@cmake --build $(THREAD) -j $(JOBS) --target input_test
 	@$(THREAD)/tests/input_test --gtest_brief=1
 
-# The README's pictures in doc/, made by the headless host.
+# The README's pictures in doc/, made by the headless host; and a drag under the paint flash
+# and the bus panel as the window shows it on SDL's offscreen driver, kept by the test that
+# checks that step.
 pictures: release
 	@tools/pictures.sh $(RELEASE) doc
+	@$(CONFIGURE_TEST) >/dev/null
+	@cmake --build $(TEST) -j $(JOBS) --target host_flash_test
+	@FLASH_PICTURE=$(CURDIR)/doc/flash_drag.png $(TEST)/tests/host_flash_test --gtest_brief=1 \
+		--gtest_filter=WindowViews.DragStepShowsItsWritesAndCounts
 
 # Both programs for the browser, built with emscripten: a page for each in $(WEB), beside
 # its script and WebAssembly; `make serve` serves them on this machine.

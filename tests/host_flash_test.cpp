@@ -42,8 +42,7 @@ void classify(void*, uint32_t offset, uint8_t) {
 }
 
 const char* kind_name(PaintKind kind) {
-    static const char* const names[PAINT_KINDS] = {"fill", "picture", "text", "pixel",
-                                                   "pointer"};
+    static const char* const names[PAINT_KINDS] = {"fill", "picture", "text", "pixel", "pointer"};
     return names[static_cast<uint32_t>(kind)];
 }
 
@@ -57,9 +56,7 @@ class Kinds : public testing::Test {
         load_bmp(picture_path.c_str());
         start_watching(classify);
     }
-    void TearDown() override {
-        pc_observe_video_writes(nullptr, nullptr);
-    }
+    void TearDown() override { pc_observe_video_writes(nullptr, nullptr); }
     static void start_watching(VideoWriteObserver observer) {
         flash_clear(&flash);
         classifier_start(&classifier);
@@ -89,8 +86,8 @@ TEST_F(Kinds, EachOperationTellsItsKind) {
          PaintKind::Fill},
         {"a picture",
          [](Screen* s) {
-             blit_image(s, 21, 30, picture.data(), PICTURE_DEPTH, PICTURE_WIDTH,
-                        PICTURE_HEIGHT, 400, 250, 600, 400);
+             blit_image(s, 21, 30, picture.data(), PICTURE_DEPTH, PICTURE_WIDTH, PICTURE_HEIGHT,
+                        400, 250, 600, 400);
          },
          PaintKind::Picture},
         {"text",
@@ -179,9 +176,9 @@ TEST_F(Kinds, DemoSessionMostlyRight) {
     loop = {};
     const DisplayConfig config = {&screen, 640, 480, 4, {640, 480, 0, 0}};
     ASSERT_EQ(desktop_init(&desktop, &config), 1);
-    ASSERT_EQ(queue_init(&mouse_queue, mouse_queue_buffer.data(), sizeof(MouseEvent),
-                         MOUSE_QUEUE_SLOTS),
-              1);
+    ASSERT_EQ(
+        queue_init(&mouse_queue, mouse_queue_buffer.data(), sizeof(MouseEvent), MOUSE_QUEUE_SLOTS),
+        1);
     demo_scene_build(&desktop);
     for (SceneNode* node = desktop.layer_top[POINTER_LAYER]; node; node = node->below) {
         node_walk(&desktop, node, wrap_paint, nullptr);
@@ -257,11 +254,12 @@ TraceFigures read_trace(const std::string& text) {
     uint32_t bit_mask = 0xFF;
     uint32_t map_mask = 0x0F;
     std::istringstream lines(text);
-    std::string operation;
-    while (lines >> operation) {
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string operation;
         uint32_t address = 0;
         uint32_t value = 0;
-        lines >> std::hex >> address >> value >> std::dec;
+        words >> operation >> std::hex >> address >> value;
         if (operation == "out16" || operation == "out8") {
             ++figures.counts.port_writes;
             const uint32_t index = value & 0xFF;
@@ -286,7 +284,7 @@ TraceFigures read_trace(const std::string& text) {
                 }
             }
         } else {
-            ADD_FAILURE() << "unknown trace line " << operation;
+            ADD_FAILURE() << "a trace line of no bus operation: " << line;
         }
     }
     return figures;
@@ -318,12 +316,11 @@ class WindowViews : public testing::Test {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_RENDER_DRIVER", "software", 1);
         pc_reset();
-        arguments.insert(arguments.begin(), {"test", "--window"});
+        arguments.insert(arguments.begin(), {"test", "--window", "--scale", "2"});
         options = {};
         int exit_code = 0;
         ASSERT_TRUE(host_parse_options(static_cast<int>(arguments.size()),
-                                       const_cast<char**>(arguments.data()), &options,
-                                       &exit_code));
+                                       const_cast<char**>(arguments.data()), &options, &exit_code));
         ASSERT_TRUE(host_window.open(&options, &exit_code));
         host_session_begin(&host_window, &options);
         opened = true;
@@ -365,9 +362,7 @@ class WindowViews : public testing::Test {
         }
     }
 
-    void TearDown() override {
-        stop();
-    }
+    void TearDown() override { stop(); }
 
     // The frame's place in the output: a whole-number scale, centred.
     void frame_place(int* scale, int* left, int* top) {
@@ -380,9 +375,7 @@ class WindowViews : public testing::Test {
         *top = (height - frame->height * *scale) / 2;
     }
 
-    void push(SDL_Event event) {
-        ASSERT_EQ(SDL_PushEvent(&event), 1);
-    }
+    void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); }
 
     void push_mouse(uint32_t type, int32_t x, int32_t y) {
         int scale = 0;
@@ -453,9 +446,7 @@ class WindowViews : public testing::Test {
         EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0);
     }
 
-    void present() {
-        host_window.present(host_frame_render());
-    }
+    void present() { host_window.present(host_frame_render()); }
 
     // The window's output, one pixel of each frame pixel's block; every block is one colour.
     Output read_output() {

@@ -98,8 +98,9 @@ struct Observed {
 };
 
 void observe(void* context, uint32_t offset, uint8_t value) {
-    static_cast<std::vector<Observed>*>(context)->push_back(
-        {offset, value, pc_write_registers(), pc_plane_byte(0, offset), pc_counters().video_writes});
+    static_cast<std::vector<Observed>*>(context)->push_back({offset, value, pc_write_registers(),
+                                                             pc_plane_byte(0, offset),
+                                                             pc_counters().video_writes});
 }
 
 TEST(Bus, ObserverSeesEachVideoWriteWithItsRegisters) {

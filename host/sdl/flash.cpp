@@ -110,8 +110,8 @@ uint32_t flash_writes(const Flash* flash, int32_t x, int32_t y, PaintKind* kind)
 }
 
 // Pixels of the batch still being written are left out: no frame has shown them yet.
-void flash_draw(const Flash* flash, uint64_t now_us, uint32_t* argb, int32_t width,
-                int32_t height, int32_t pitch) {
+void flash_draw(const Flash* flash, uint64_t now_us, uint32_t* argb, int32_t width, int32_t height,
+                int32_t pitch) {
     if (!flash_live(flash, now_us)) {
         return;
     }

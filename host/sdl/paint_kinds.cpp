@@ -13,11 +13,13 @@
  * (the map mask) between the planes. The next row of the same operation follows after five
  * port outputs (four read map selects for its edge reads, and the map mask); a new operation
  * sets the mode and the bit mask too, which makes at least seven. A rectangle fill writes one
- * row per operation, of whole bytes, and reads nothing; text and pictures write row after row
- * and read back the edge bytes they share with pixels outside. So an operation of one row
- * that read nothing and is one colour (one palette index at each position mod 4: a colour
- * solid or dithered) is a fill; one with at most two indices at each position mod 4 (two
- * colours, such as glyphs on their background) is text; anything else is a picture.
+ * row per operation, of whole bytes, and reads nothing first; text and pictures write row
+ * after row and read back the edge bytes they share with pixels outside. Their colours tell
+ * the rest, taken from the pixels between the edges and the edge pixels that changed (the
+ * others may be ones the row kept): an operation of one row that read nothing and has one
+ * palette index at each position mod 4 (one colour, solid or dithered) is a fill; one of at
+ * most 16 rows (a line of glyphs) with at most two indices at each position mod 4 (glyphs
+ * and background, each solid or dithered) is text; anything else is a picture.
  *
  * A byte at a time through the latches: write mode 2, one bit in the bit mask. A single
  * pixel sets the bit mask before its write; a vertical run sets it once for its column, so
@@ -29,11 +31,12 @@
  * line. Any other write (other modes, several planes or bits at once) counts as a pixel.
  *
  * The marks cannot tell everything: a row of text without glyph pixels, or a flat piece of a
- * picture, is one colour like a fill; a short piece of a picture may have two indices at each
- * position like text; a one-pixel row of the pointer is a lone pixel. The pixels themselves
- * are always exact. A row operation's kind is known only at its end, and a run's only at its
- * second pixel: their pixels are painted with a provisional kind and retagged then, which is
- * always before a frame shows them.
+ * picture, has one colour like a fill; a short piece of a picture may have two indices at
+ * each position like text; a vertical line looks like a fill's edge, and a one-pixel row of
+ * the pointer like a lone pixel. The pixels themselves are always exact. A row operation's
+ * kind is known only at its end, and a run's only at its second pixel: their pixels are
+ * painted with a provisional kind and retagged then, which is always before a frame shows
+ * them.
  */
 
 static constexpr uint32_t ROW_BYTES = 80;
@@ -167,9 +170,8 @@ static void row_buffer_write(PaintClassifier* classifier, Flash* flash, uint32_t
     } else {
         end_row(classifier);
         const RowOperation& operation = classifier->operation;
-        const int goes_on = operation.active && plane == 0 &&
-                            port_writes <= NEXT_ROW_PORT_WRITES && y == operation.y2 + 1 &&
-                            byte == operation.byte1;
+        const int goes_on = operation.active && plane == 0 && port_writes <= NEXT_ROW_PORT_WRITES &&
+                            y == operation.y2 + 1 && byte == operation.byte1;
         if (!goes_on) {
             end_operation(classifier, flash);
             classifier->operation = {1, y, y, byte, byte, 0, 0, {}};

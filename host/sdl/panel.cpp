@@ -34,10 +34,10 @@ void panel_frame(Panel* panel, uint32_t pixels, uint64_t now_us) {
     const uint64_t elapsed_us = now_us - panel->second_start_us;
     if (elapsed_us >= MICROSECONDS_PER_SECOND) {
         const BusCounters second = counters_between(panel->at_second, now);
-        panel->figures.per_second = {
-            per_second(second.port_writes, elapsed_us), per_second(second.port_reads, elapsed_us),
-            per_second(second.video_reads, elapsed_us),
-            per_second(second.video_writes, elapsed_us)};
+        panel->figures.per_second = {per_second(second.port_writes, elapsed_us),
+                                     per_second(second.port_reads, elapsed_us),
+                                     per_second(second.video_reads, elapsed_us),
+                                     per_second(second.video_writes, elapsed_us)};
         panel->figures.frames_per_second =
             static_cast<uint32_t>(per_second(panel->frames_in_second, elapsed_us));
         panel->at_second = now;
@@ -84,8 +84,7 @@ int32_t panel_x(int32_t width) {
 
 // The box reaches PANEL_PADDING beyond the text on every side; the text's top-left corner is
 // (panel_x, PANEL_MARGIN).
-void panel_draw(const Panel* panel, uint32_t* argb, int32_t width, int32_t height,
-                int32_t pitch) {
+void panel_draw(const Panel* panel, uint32_t* argb, int32_t width, int32_t height, int32_t pitch) {
     std::array<std::array<char, PANEL_COLUMNS + 1>, PANEL_LINES> lines{};
     panel_text(&panel->figures, &lines);
     const int32_t left = panel_x(width);

@@ -31,8 +31,8 @@ constexpr uint32_t FLASH_PIXELS = MAX_PICTURE_WIDTH * MAX_PICTURE_HEIGHT;
 
 // One pixel: its latest batch of writes, those between two frames.
 struct FlashPixel {
-    uint64_t shown_us; // when the frame that first showed that batch was noted
-    uint32_t batch;    // the batch; 0: not written since the flash was cleared
+    uint64_t shown_us;                   // when the frame that first showed that batch was noted
+    uint32_t batch;                      // the batch; 0: not written since the flash was cleared
     std::array<uint8_t, 4> plane_writes; // writes of the batch that reached each plane
     PaintKind kind;                      // what the batch's latest write to it looked like
 };
@@ -40,7 +40,7 @@ struct FlashPixel {
 // Pixels are stored MAX_PICTURE_WIDTH apart a row, whatever the mode.
 struct Flash {
     std::array<FlashPixel, FLASH_PIXELS> pixels;
-    uint32_t batch; // the batch being written, from 1
+    uint32_t batch;                           // the batch being written, from 1
     std::array<uint32_t, FLASH_PIXELS> fresh; // the pixels the batch wrote, each once
     uint32_t fresh_count;
     int32_t live_x1; // the pixels that may still be tinted; x2 < x1 when none
@@ -65,8 +65,8 @@ int flash_live(const Flash* flash, uint64_t now_us);
 uint32_t flash_writes(const Flash* flash, int32_t x, int32_t y, PaintKind* kind);
 // Paints the tints of now_us into an ARGB picture of width x height pixels, rows pitch
 // pixels apart, which holds transparent black where no tint is.
-void flash_draw(const Flash* flash, uint64_t now_us, uint32_t* argb, int32_t width,
-                int32_t height, int32_t pitch);
+void flash_draw(const Flash* flash, uint64_t now_us, uint32_t* argb, int32_t width, int32_t height,
+                int32_t pitch);
 
 // --- Telling the kinds apart ---
 
