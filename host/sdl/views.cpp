@@ -17,7 +17,7 @@ struct Views {
     uint32_t text_mode; // the mode the flash's pixels were written in
     int32_t width;      // the last frame's size
     int32_t height;
-    int32_t cell_width; // a text cell's pixels, from the last frame of text mode
+    int32_t cell_width; // a text cell's pixels, from the last picture of text mode
     int32_t cell_height;
     Panel panel;
     SDL_Texture* texture;
@@ -32,10 +32,20 @@ static Views views;
 static Flash flash;
 static PaintClassifier classifier;
 
+static void note_text_cells(const Picture* picture) {
+    views.cell_width = picture->width / TEXT_COLUMNS;
+    views.cell_height = picture->height / TEXT_ROWS;
+}
+
+// Also when the mode has changed, before the first frame of the new one: a text mode's
+// cells are then measured on its picture.
 static void restart_flash() {
     flash_clear(&flash);
     classifier_start(&classifier);
     views.text_mode = pc_in_text_mode() != 0 ? 1 : 0;
+    if (views.text_mode) {
+        note_text_cells(host_frame_render());
+    }
 }
 
 // A write to a text cell reaches all of the cell's pixels.
@@ -102,8 +112,7 @@ void views_frame(const Picture* frame, uint64_t now_us) {
     views.width = frame->width;
     views.height = frame->height;
     if (pc_in_text_mode()) {
-        views.cell_width = frame->width / TEXT_COLUMNS;
-        views.cell_height = frame->height / TEXT_ROWS;
+        note_text_cells(frame);
     }
     classifier_frame(&classifier, &flash);
     panel_frame(&views.panel, flash_frame(&flash, now_us), now_us);
