@@ -1,0 +1,195 @@
+// The speed of the software PC under the desktop's real work: a whole painting-heavy session
+// of windemo on the headless host, one pointer move, one step of a drag that follows every
+// motion, the planes-to-RGB frame and the start-up. Beside each time, the bus operations per
+// call and per second of the host's time, which together say how fast the model runs.
+#include "host/host.h"
+#include "input/input.h"
+#include "pc/pc.h"
+#include "windemo/windemo.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+uint64_t bus_operations() {
+    const BusCounters bus = pc_counters();
+    return bus.port_writes + bus.port_reads + bus.video_reads + bus.video_writes;
+}
+
+// operations were made over all of the state's iterations.
+void report_bus(benchmark::State& state, uint64_t operations) {
+    const auto total = static_cast<double>(operations);
+    state.counters["bus_ops"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    state.counters["bus_ops_per_s"] = benchmark::Counter(total, benchmark::Counter::kIsRate);
+}
+
+/*
+ * The session: Space for a drag that follows every motion, the picture window taken by its
+ * title and dragged 3,000 steps round a rectangle, released; Space again, then 200 drags
+ * under the rate limit, each three motions, a pause that lets the window catch up, three
+ * more and the release, to and fro. Written to a file for the script host, which then ends
+ * the program with Esc.
+ */
+std::string session_script() {
+    std::string script = "key space\nmove 200 110\ndown\n";
+    int32_t x = 200;
+    int32_t y = 110;
+    const int32_t legs[4][2] = {{3, 0}, {0, 2}, {-3, 0}, {0, -2}};
+    for (int lap = 0; lap < 10; ++lap) {
+        for (const auto& leg : legs) {
+            for (int step = 0; step < 75; ++step) {
+                x += leg[0];
+                y += leg[1];
+                script += "move " + std::to_string(x) + " " + std::to_string(y) + "\n";
+            }
+        }
+    }
+    script += "up\nkey space\n";
+    for (int drag = 0; drag < 200; ++drag) {
+        const int32_t sign = drag % 2 == 0 ? 1 : -1;
+        script += "down\n";
+        for (int half = 0; half < 2; ++half) {
+            for (int step = 0; step < 3; ++step) {
+                x += 10 * sign;
+                y += 5 * sign;
+                script += "move " + std::to_string(x) + " " + std::to_string(y) + "\n";
+            }
+            script += half == 0 ? "wait 200\n" : "up\n";
+        }
+    }
+    return script;
+}
+
+// The path of the session's script file, written once per process.
+const char* session_script_path() {
+    static std::string path;
+    if (path.empty()) {
+        char name[] = "/tmp/session_bench_XXXXXX";
+        const int fd = mkstemp(name);
+        const std::string script = session_script();
+        if (fd < 0 || write(fd, script.data(), script.size()) != ssize_t(script.size())) {
+            std::fprintf(stderr, "session_bench: cannot write the session script\n");
+            std::exit(1);
+        }
+        close(fd);
+        path = name;
+        std::atexit([] { unlink(path.c_str()); });
+    }
+    return path.c_str();
+}
+
+// The whole program, as its launcher runs it, on the script host. Started where no picture
+// file lies, so its views show black, which costs the blit what any picture does.
+void session(benchmark::State& state) {
+    HostOptions options = {};
+    options.program = "session_bench";
+    options.kind = HostKind::Script;
+    options.script_path = session_script_path();
+    uint64_t operations = 0;
+    uint64_t first_run = 0;
+    for (auto _ : state) {
+        pc_reset();
+        if (!host_script.open(&options)) {
+            state.SkipWithError("the script host refused the session");
+            return;
+        }
+        pc_set_poll_hook(host_script.poll, nullptr);
+        dos::main();
+        pc_set_poll_hook(nullptr, nullptr);
+        host_script.close();
+        // Every run must do the same work, or the times would not compare.
+        first_run = first_run != 0 ? first_run : bus_operations();
+        if (bus_operations() != first_run) {
+            state.SkipWithError("a run made other bus traffic than the first");
+            return;
+        }
+        operations += bus_operations();
+    }
+    report_bus(state, operations);
+}
+BENCHMARK(session)->Unit(benchmark::kMillisecond);
+
+Screen screen;
+Desktop desktop;
+DemoLoop loop;
+
+// The program's start-up: the machine powered on, the screen opened, the mouse connected
+// and the scene built.
+void start_demo() {
+    pc_reset();
+    std::memset(&screen, 0, sizeof screen);
+    std::memset(&desktop, 0, sizeof desktop);
+    const DisplayConfig config = {&screen, 640, 480, 4, {640, 480, 0, 0}};
+    desktop_init(&desktop, &config);
+    mouse_open(&desktop);
+    demo_scene_build(&desktop);
+}
+
+void startup(benchmark::State& state) {
+    uint64_t operations = 0;
+    for (auto _ : state) {
+        start_demo();
+        operations += bus_operations();
+    }
+    report_bus(state, operations);
+}
+BENCHMARK(startup)->Unit(benchmark::kMillisecond);
+
+// One pass of the main loop with one mouse event waiting, as the driver's handler queues it.
+void pass_with_event(uint32_t buttons, int32_t x, int32_t y) {
+    const MouseEvent event = {buttons, x, y, 0};
+    queue_push(&mouse_queue, &event);
+    demo_loop_pass(&desktop, &loop);
+}
+
+// The pointer one pixel right and back, over the picture window and the colour window.
+void pointer_move(benchmark::State& state) {
+    start_demo();
+    loop = {};
+    pass_with_event(0, 200, 200);
+    pc_counters_clear();
+    int32_t x = 201;
+    for (auto _ : state) {
+        pass_with_event(0, x, 200);
+        x = x == 201 ? 200 : 201;
+    }
+    report_bus(state, bus_operations());
+}
+BENCHMARK(pointer_move)->Unit(benchmark::kMicrosecond);
+
+// A drag that follows every motion: the picture window, taken by its title, moved three
+// pixels right and two down and back, pointer, outline and window at each step.
+void follow_drag_step(benchmark::State& state) {
+    start_demo();
+    loop = {};
+    loop.rate_limit = 0;
+    pass_with_event(1, 200, 110);
+    pc_counters_clear();
+    int32_t step = 1;
+    for (auto _ : state) {
+        pass_with_event(1, step != 0 ? 203 : 200, step != 0 ? 112 : 110);
+        step ^= 1;
+    }
+    report_bus(state, bus_operations());
+}
+BENCHMARK(follow_drag_step)->Unit(benchmark::kMicrosecond);
+
+// The planes of the demo's screen turned into the RGB picture a host shows: no bus traffic.
+void frame(benchmark::State& state) {
+    start_demo();
+    static Picture picture;
+    for (auto _ : state) {
+        pc_render(&picture);
+        benchmark::DoNotOptimize(picture.rgb[0]);
+    }
+}
+BENCHMARK(frame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
