@@ -36,12 +36,20 @@ struct CallbackSlot {
 };
 
 static std::array<SegmentSelector, SEGMENT_SELECTOR_COUNT> segment_selectors;
+// The selector looked up last and its segment: a program draws through one selector, so
+// nearly every access finds it here. Handing out a descriptor empties it.
+static struct {
+    uint32_t valid;
+    uint16_t selector;
+    SelectorSegment segment;
+} last_lookup;
 static std::array<CallbackSlot, CALLBACK_COUNT> callbacks;
 // The lowest stack offset in use by callbacks still running; nested calls go below it.
 static uint16_t host_stack_top;
 
 void dpmi_reset() {
     segment_selectors = {};
+    last_lookup = {};
     callbacks = {};
     host_stack_top = HOST_STACK_BYTES;
 }
@@ -65,6 +73,7 @@ int dos::dpmi_segment_to_selector(uint16_t segment, uint16_t* selector) {
         return 0; // 8011h: no descriptor left
     }
     segment_selectors[free_index] = {segment, 1};
+    last_lookup = {};
     *selector = static_cast<uint16_t>(FIRST_SEGMENT_SELECTOR + free_index * SELECTOR_STEP);
     return 1;
 }
@@ -79,13 +88,17 @@ static int segment_selector_index(uint16_t selector) {
     return index;
 }
 
-uint32_t dpmi_selector_base(uint16_t selector) {
+SelectorSegment dpmi_selector_segment(uint16_t selector) {
+    if (last_lookup.valid && last_lookup.selector == selector) {
+        return last_lookup.segment;
+    }
     const int index = segment_selector_index(selector);
-    return index < 0 ? 0 : static_cast<uint32_t>(segment_selectors[index].segment) * 16;
-}
-
-uint32_t dpmi_selector_limit(uint16_t selector) {
-    return segment_selector_index(selector) < 0 ? 0xFFFFFFFF : 0xFFFF;
+    const SelectorSegment segment =
+        index < 0
+            ? SelectorSegment{0, 0xFFFFFFFF}
+            : SelectorSegment{static_cast<uint32_t>(segment_selectors[index].segment) * 16, 0xFFFF};
+    last_lookup = {1, selector, segment};
+    return segment;
 }
 
 // The interrupt sees the structure's registers and returns its own in it; CS:IP and SS:SP

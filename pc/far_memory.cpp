@@ -7,12 +7,13 @@
 #include <cstdlib>
 
 static uint32_t linear_address(uint16_t selector, uint32_t offset) {
-    if (offset > dpmi_selector_limit(selector)) {
+    const SelectorSegment segment = dpmi_selector_segment(selector);
+    if (offset > segment.limit) [[unlikely]] {
         std::fprintf(stderr, "general protection fault: selector %04X, offset %08X\n", selector,
                      offset);
         std::abort();
     }
-    return dpmi_selector_base(selector) + offset;
+    return segment.base + offset;
 }
 
 namespace dos {

@@ -32,12 +32,14 @@ void mouse_driver_interrupt(dos::RealModeRegisters* registers); // int 33h
 // The video BIOS's set mode (int 10h AH = 00h) with AL as given, without the trace line.
 void bios_video_set_mode(uint8_t mode);
 
-// DPMI host: the linear base and the limit of a selector, and the call of a real-mode callback by
-// its real-mode address (as the mouse driver's far call does).
-uint32_t dpmi_selector_base(uint16_t selector);
-// The highest offset a selector reaches: 0FFFFh for the segments 0002h hands out, the whole
-// 4 GB for the flat selectors the program runs under.
-uint32_t dpmi_selector_limit(uint16_t selector);
+// DPMI host: the segment a selector describes, and the call of a real-mode callback by its
+// real-mode address (as the mouse driver's far call does).
+struct SelectorSegment {
+    uint32_t base;  // linear address of offset 0
+    uint32_t limit; // the highest offset: 0FFFFh for the segments 0002h hands out, the whole
+                    // 4 GB for the flat selectors the program runs under
+};
+SelectorSegment dpmi_selector_segment(uint16_t selector);
 void dpmi_call_callback(uint16_t segment, uint16_t offset, dos::RealModeRegisters* registers);
 
 // The poll point: runs the host's hook (and with it interrupt time).

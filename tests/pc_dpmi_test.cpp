@@ -44,8 +44,22 @@ TEST_F(Dpmi, SegmentSelectorHasTheSegmentBaseAndIsHandedOutOnce) {
     EXPECT_NE(video, text);
     EXPECT_NE(video, 0);
     EXPECT_NE(video, dos::code_selector());
-    EXPECT_EQ(dpmi_selector_base(video), 0xA0000u);
-    EXPECT_EQ(dpmi_selector_base(text), 0xB8000u);
+    EXPECT_EQ(dpmi_selector_segment(video).base, 0xA0000u);
+    EXPECT_EQ(dpmi_selector_segment(text).base, 0xB8000u);
+}
+
+// Catches a lookup kept from before a selector was handed out: the flat segment it named
+// then must give way to the new descriptor's base and limit.
+TEST_F(Dpmi, HandingOutASelectorReplacesWhatItLookedUpBefore) {
+    const SelectorSegment before = dpmi_selector_segment(0x0087);
+    EXPECT_EQ(before.base, 0u);
+    EXPECT_EQ(before.limit, 0xFFFFFFFFu);
+    uint16_t video = 0;
+    ASSERT_EQ(dos::dpmi_segment_to_selector(0xA000, &video), 1);
+    ASSERT_EQ(video, 0x0087);
+    const SelectorSegment after = dpmi_selector_segment(video);
+    EXPECT_EQ(after.base, 0xA0000u);
+    EXPECT_EQ(after.limit, 0xFFFFu);
 }
 
 // Catches a drawing offset that runs off its 64 KB window (a negative row, say) landing in
