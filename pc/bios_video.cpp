@@ -190,7 +190,7 @@ void bios_video_set_mode(uint8_t mode) {
     bus_memory_write(BDA_VIDEO_CONTROL, uint8_t(control | (mode & KEEP_MEMORY)));
     // What the latches hold after a mode set is not documented; the model empties them, so
     // that a write that no read has prepared finds the same every time.
-    vga.graphics.latches = {};
+    vga.latches = {};
     // Display on: the flip-flop is left in data state after the index write.
     vga_port_read(COLOUR_PORT_BASE + INPUT_STATUS_1_PORT);
     out(ATTRIBUTE_PORT, AC_PALETTE_ADDRESS_SOURCE);

@@ -37,7 +37,7 @@ static void render_graphics(Picture* picture, const std::array<Rgb, 16>& colours
             uint32_t bit = 7 - uint32_t(x) % 8;
             uint8_t pixel = 0;
             for (uint32_t p = 0; p < VGA_PLANES; p++) {
-                pixel = uint8_t(pixel | (((vga.planes[p][offset] >> bit) & 1) << p));
+                pixel = uint8_t(pixel | (((vga.memory[offset][p] >> bit) & 1) << p));
             }
             put(picture, x, y, colours[pixel]);
         }
@@ -70,7 +70,7 @@ static void render_text(Picture* picture, const std::array<Rgb, 16>& colours, in
             // Lines past the picture's bottom, where 25 rows of a tall cell do not fit, are cut.
             for (int line = 0; line < cell_height && row * cell_height + line < picture->height;
                  line++) {
-                uint8_t bits = vga.planes[2][(glyph + uint32_t(line)) & (VGA_PLANE_BYTES - 1)];
+                uint8_t bits = vga.memory[(glyph + uint32_t(line)) & (VGA_PLANE_BYTES - 1)][2];
                 for (int dot = 0; dot < cell_width; dot++) {
                     uint32_t on = dot < 8 ? (bits >> (7 - dot)) & 1 : repeat && (bits & 1);
                     put(picture, column * cell_width + dot, row * cell_height + line,
@@ -114,7 +114,7 @@ TextCell pc_text_cell(int column, int row) {
         return {0, 0};
     }
     uint32_t offset = uint32_t(row * TEXT_COLUMNS + column) * 2;
-    return {vga.planes[0][offset], vga.planes[1][offset]};
+    return {vga.memory[offset][0], vga.memory[offset][1]};
 }
 
 int pc_in_text_mode() {

@@ -1,9 +1,11 @@
-// The VGA adapter's state, shared by the files of its units (ports, graphics controller,
-// attribute controller, DAC, video memory, picture) and the video BIOS, with the names of
-// its ports and registers and the decoding of the register fields that more than one reads.
+// The VGA adapter's state, shared by the files of its units (ports, registers, graphics
+// controller, attribute controller, DAC, video memory, picture) and the video BIOS, with the
+// names of its ports and registers and the decoding of the register fields that more than
+// one reads.
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 constexpr uint32_t VGA_PLANES = 4;
@@ -70,6 +72,15 @@ constexpr uint8_t CRTC_INDEX_BITS = 0x1F;
 
 constexpr uint32_t DAC_ENTRIES = 256;
 
+// The bytes of the four planes at one plane offset, plane p at index p. The graphics
+// controller works on all four at once as one 32-bit word (vga_plane_word), in which each
+// plane keeps its byte's lane.
+using PlaneBytes = std::array<uint8_t, VGA_PLANES>;
+
+// The sequencer, the graphics controller and the CRTC: registers behind an index port and a
+// data port (data = index + 1).
+enum class VgaIndexed { Sequencer, Graphics, Crtc };
+
 struct VgaSequencer {
     uint8_t index;
     std::array<uint8_t, SEQ_REGISTERS> registers;
@@ -78,8 +89,71 @@ struct VgaSequencer {
 struct VgaGraphics {
     uint8_t index;
     std::array<uint8_t, GC_REGISTERS> registers;
-    std::array<uint8_t, VGA_PLANES> latches;
 };
+
+struct VgaCrtc {
+    uint8_t index;
+    std::array<uint8_t, CRTC_REGISTERS> registers;
+};
+
+// How the write path computes a byte, chosen for each register setting so that the common
+// settings skip the general computation.
+enum class VgaWritePath {
+    OnePlane, // write mode 0, no set/reset, rotate or function, bit mask FFh, one plane
+              // enabled, no odd/even: the CPU byte lands unchanged in that plane
+    General,
+};
+
+// What a CPU access to video memory does under the current register settings, each field
+// a decoding of the registers' bits (vga_registers.cpp). Words hold one lane per plane.
+struct VgaAccess {
+    uint32_t window_base; // linear address of the window's first byte
+    uint32_t window_bytes;
+    uint32_t chain_odd_even;  // address bit 0 selects the plane, cleared in the plane offset
+    uint32_t odd_even_writes; // even addresses reach planes 0 and 2, odd ones 1 and 3
+    uint32_t odd_even_reads;  // reads take the plane's low bit from address bit 0
+    uint32_t map_mask;        // planes that writes may reach, bits 3-0
+    VgaWritePath write_path;
+    uint32_t one_plane;        // OnePlane: the plane written
+    uint32_t write_mode;       // 0..3
+    uint32_t rotate_count;     // right rotation of the CPU byte in write modes 0 and 3
+    uint32_t function_select;  // 0 replace, 1 AND, 2 OR, 3 XOR with the latch
+    uint32_t set_reset;        // word: the fill value of each plane
+    uint32_t enable_set_reset; // word: the planes that take the fill in write mode 0
+    uint32_t bit_mask;         // word: 1 takes the bit from the computed data, 0 from the latch
+    uint32_t read_mode;        // 0 a plane, 1 the colour compare
+    uint32_t read_plane;       // the plane read mode 0 returns
+    uint32_t colour_compare;   // word: the colour read mode 1 looks for
+    uint32_t colour_dont_care; // word: the planes read mode 1 compares
+    bool operator==(const VgaAccess&) const = default;
+};
+
+/*
+ * The registers of the indexed units and the access worked out from them. Decoding after
+ * every register write is sound only while nothing else writes them: the record lives in
+ * vga_registers.cpp, where vga_index_write and vga_data_write are its only writers, and the
+ * other units see it read-only through vga_registers. In builds with assertions every video
+ * access checks that the access still is what the registers give.
+ */
+struct VgaRegisters {
+    VgaSequencer sequencer;
+    VgaGraphics graphics;
+    VgaCrtc crtc;
+    VgaAccess access;
+};
+
+extern const VgaRegisters& vga_registers;
+
+// The index port keeps the bits of the index that the unit decodes. A data write reaches
+// the register the index selects and works the access out again.
+void vga_index_write(VgaIndexed unit, uint8_t value);
+void vga_data_write(VgaIndexed unit, uint8_t value);
+uint8_t vga_index_read(VgaIndexed unit);
+uint8_t vga_data_read(VgaIndexed unit);
+// All registers 0, as at power-on, before the BIOS sets a mode.
+void vga_registers_reset();
+// The access the registers give, worked out from scratch.
+VgaAccess vga_access_decode(const VgaRegisters& registers);
 
 struct VgaAttribute {
     uint8_t index;       // bits 4-0 register, bit 5 palette address source
@@ -97,84 +171,36 @@ struct VgaDac {
     uint8_t pel_mask;
 };
 
-struct VgaCrtc {
-    uint8_t index;
-    std::array<uint8_t, CRTC_REGISTERS> registers;
-};
-
 struct Vga {
-    std::array<std::array<uint8_t, VGA_PLANE_BYTES>, VGA_PLANES> planes;
+    std::array<PlaneBytes, VGA_PLANE_BYTES> memory; // memory[plane offset][plane]
+    PlaneBytes latches;
     uint8_t misc_output; // bit 0: CRTC and input status at 3Dxh (else 3Bxh)
     uint32_t retrace_phase;
-    VgaSequencer sequencer;
-    VgaGraphics graphics;
     VgaAttribute attribute;
     VgaDac dac;
-    VgaCrtc crtc;
 };
 
 extern Vga vga;
 
-// The register fields, decoded here once.
+// The register fields that the picture reads, decoded here once.
 
 // Sequencer 01h bit 0: character cells 8 dots wide (1) or 9 (0).
 inline int vga_character_width() {
-    return (vga.sequencer.registers[SEQ_CLOCKING_MODE] & 0x01) ? 8 : 9;
+    return (vga_registers.sequencer.registers[SEQ_CLOCKING_MODE] & 0x01) ? 8 : 9;
 }
 // Sequencer 01h bit 5: the screen is blanked.
 inline uint32_t vga_screen_off() {
-    return vga.sequencer.registers[SEQ_CLOCKING_MODE] & 0x20;
-}
-// Sequencer 02h bits 3-0: the planes a CPU write may reach.
-inline uint32_t vga_map_mask() {
-    return vga.sequencer.registers[SEQ_MAP_MASK] & 0x0F;
+    return vga_registers.sequencer.registers[SEQ_CLOCKING_MODE] & 0x20;
 }
 // Sequencer 03h: the character generator block 0..7 of a cell whose attribute bit 3 is 1
 // (map A, bits 5, 3-2) or 0 (map B, bits 4, 1-0).
 inline uint32_t vga_character_block(uint32_t attribute_bit_3) {
-    const uint8_t map = vga.sequencer.registers[SEQ_CHARACTER_MAP];
+    const uint8_t map = vga_registers.sequencer.registers[SEQ_CHARACTER_MAP];
     return attribute_bit_3 ? ((map >> 2) & 3) | ((map >> 3) & 4) : (map & 3) | ((map >> 2) & 4);
-}
-// Sequencer 04h bit 2 = 0: writes at even addresses reach planes 0 and 2, odd ones 1 and 3.
-inline uint32_t vga_odd_even_writes() {
-    return (vga.sequencer.registers[SEQ_MEMORY_MODE] & 0x04) == 0;
-}
-// Graphics 04h bits 1-0: the plane that read mode 0 returns.
-inline uint32_t vga_read_map_select() {
-    return vga.graphics.registers[GC_READ_MAP_SELECT] & 0x03;
-}
-// Graphics 05h bits 1-0: write mode 0..3.
-inline uint32_t vga_write_mode() {
-    return vga.graphics.registers[GC_MODE] & 0x03;
-}
-// Graphics 05h bit 3: read mode 0 (a plane) or 1 (colour compare).
-inline uint32_t vga_read_mode() {
-    return (vga.graphics.registers[GC_MODE] >> 3) & 1;
-}
-// Graphics 05h bit 4: reads take the plane's low bit from address bit 0.
-inline uint32_t vga_odd_even_reads() {
-    return vga.graphics.registers[GC_MODE] & 0x10;
-}
-// Graphics 06h bit 1: address bit 0 selects the plane and is cleared in the plane offset.
-inline uint32_t vga_chain_odd_even() {
-    return vga.graphics.registers[GC_MISCELLANEOUS] & 0x02;
-}
-// Graphics 06h bits 3-2: the window, 0 A0000h 128 KB, 1 A0000h 64 KB, 2 B0000h 32 KB,
-// 3 B8000h 32 KB.
-inline uint32_t vga_memory_map() {
-    return (vga.graphics.registers[GC_MISCELLANEOUS] >> 2) & 0x03;
-}
-// Graphics 03h bits 2-0: right rotation of the CPU byte in write modes 0 and 3.
-inline uint32_t vga_rotate_count() {
-    return vga.graphics.registers[GC_DATA_ROTATE] & 0x07;
-}
-// Graphics 03h bits 4-3: 0 replace, 1 AND, 2 OR, 3 XOR with the latch.
-inline uint32_t vga_function_select() {
-    return (vga.graphics.registers[GC_DATA_ROTATE] >> 3) & 0x03;
 }
 // CRTC 09h bits 4-0: the scan lines of a character row, less one; this gives the cell height.
 inline int vga_cell_height() {
-    return (vga.crtc.registers[CRTC_MAX_SCAN_LINE] & 0x1F) + 1;
+    return (vga_registers.crtc.registers[CRTC_MAX_SCAN_LINE] & 0x1F) + 1;
 }
 // Attribute index bit 5: 0 while the host owns the palette, the screen then blank.
 inline uint32_t vga_palette_address_source() {
@@ -193,8 +219,22 @@ inline uint32_t vga_blink_enable() {
     return vga.attribute.registers[AC_MODE_CONTROL] & 0x08;
 }
 
-// The units behind the port decoder. (The sequencer and the CRTC only hold registers, which
-// the decoder reaches and the functions above read.)
+// The four plane bytes as one word and back. Lanes are whatever the host's byte order
+// makes them; words built from plane bytes (vga_plane_lanes) keep the same order.
+inline uint32_t vga_plane_word(const PlaneBytes& bytes) {
+    return std::bit_cast<uint32_t>(bytes);
+}
+inline PlaneBytes vga_plane_bytes(uint32_t word) {
+    return std::bit_cast<PlaneBytes>(word);
+}
+// A word whose lane p is FFh where bit p of bits is 1, else 00h.
+constexpr uint32_t vga_plane_lanes(uint32_t bits) {
+    return std::bit_cast<uint32_t>(
+        PlaneBytes{uint8_t(bits & 1 ? 0xFF : 0), uint8_t(bits & 2 ? 0xFF : 0),
+                   uint8_t(bits & 4 ? 0xFF : 0), uint8_t(bits & 8 ? 0xFF : 0)});
+}
+
+// The units behind the port decoder.
 
 // The data path between the CPU and the four planes at one plane offset: a read loads the
 // latches and returns what the read mode makes of them (plane: the plane read mode 0

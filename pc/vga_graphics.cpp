@@ -1,17 +1,19 @@
 // The graphics controller's data path between the CPU and the planes: the four latches,
-// read modes 0 and 1, write modes 0 to 3.
+// read modes 0 and 1, write modes 0 to 3, worked on all four planes at once, each plane in
+// its lane of a 32-bit word.
 #include "pc/vga.h"
-
-static uint8_t expand(uint32_t bit) {
-    return bit ? 0xFF : 0x00;
-}
 
 static uint8_t rotate_right(uint8_t value, uint32_t count) {
     return uint8_t((value >> count) | (value << (8 - count)));
 }
 
-static uint8_t apply_function(uint8_t data, uint8_t latch) {
-    switch (vga_function_select()) {
+// The byte in every lane.
+static uint32_t replicate(uint8_t value) {
+    return value * 0x01010101u;
+}
+
+static uint32_t apply_function(uint32_t function, uint32_t data, uint32_t latch) {
+    switch (function) {
     case 1:
         return data & latch;
     case 2:
@@ -24,22 +26,15 @@ static uint8_t apply_function(uint8_t data, uint8_t latch) {
 }
 
 uint8_t vga_graphics_read(uint32_t plane_offset, uint32_t plane) {
-    for (uint32_t p = 0; p < VGA_PLANES; p++) {
-        vga.graphics.latches[p] = vga.planes[p][plane_offset];
-    }
-    if (vga_read_mode() == 0) {
-        return vga.graphics.latches[plane & 3];
+    const VgaAccess& a = vga_registers.access;
+    vga.latches = vga.memory[plane_offset];
+    if (a.read_mode == 0) {
+        return vga.latches[plane];
     }
     // Read mode 1: a bit is 1 where every plane that takes part matches its colour bit.
-    uint8_t compare = vga.graphics.registers[GC_COLOUR_COMPARE];
-    uint8_t dont_care = vga.graphics.registers[GC_COLOUR_DONT_CARE];
-    uint8_t mismatch = 0;
-    for (uint32_t p = 0; p < VGA_PLANES; p++) {
-        if ((dont_care >> p) & 1) {
-            mismatch |= vga.graphics.latches[p] ^ expand((compare >> p) & 1);
-        }
-    }
-    return uint8_t(~mismatch);
+    const PlaneBytes mismatch =
+        vga_plane_bytes((vga_plane_word(vga.latches) ^ a.colour_compare) & a.colour_dont_care);
+    return uint8_t(~(mismatch[0] | mismatch[1] | mismatch[2] | mismatch[3]));
 }
 
 /*
@@ -50,36 +45,32 @@ uint8_t vga_graphics_read(uint32_t plane_offset, uint32_t plane) {
  * which planes store their byte; the latches themselves never change on a write.
  */
 void vga_graphics_write(uint32_t plane_offset, uint8_t value, uint32_t plane_enable) {
-    const auto& r = vga.graphics.registers;
-    uint8_t rotated = rotate_right(value, vga_rotate_count());
-    uint32_t mode = vga_write_mode();
-    for (uint32_t p = 0; p < VGA_PLANES; p++) {
-        uint8_t latch = vga.graphics.latches[p];
-        uint8_t fill = expand((r[GC_SET_RESET] >> p) & 1);
-        uint8_t data = 0;
-        uint8_t mask = r[GC_BIT_MASK];
-        switch (mode) {
-        case 0:
-            data = ((r[GC_ENABLE_SET_RESET] >> p) & 1) ? fill : rotated;
-            break;
-        case 1:
-            data = latch;
-            mask = 0xFF;
-            break;
-        case 2:
-            data = expand((value >> p) & 1);
-            break;
-        default:
-            data = fill;
-            mask = rotated & r[GC_BIT_MASK];
-            break;
-        }
-        if (mode != 1) {
-            data = apply_function(data, latch);
-        }
-        uint8_t result = uint8_t((data & mask) | (latch & ~mask));
-        if ((plane_enable >> p) & 1) {
-            vga.planes[p][plane_offset] = result;
-        }
+    const VgaAccess& a = vga_registers.access;
+    const uint32_t latch = vga_plane_word(vga.latches);
+    const uint32_t rotated = replicate(rotate_right(value, a.rotate_count));
+    uint32_t data = 0;
+    uint32_t mask = a.bit_mask;
+    switch (a.write_mode) {
+    case 0:
+        data = (rotated & ~a.enable_set_reset) | (a.set_reset & a.enable_set_reset);
+        break;
+    case 1:
+        data = latch;
+        mask = 0xFFFFFFFF;
+        break;
+    case 2:
+        data = vga_plane_lanes(value);
+        break;
+    default:
+        data = a.set_reset;
+        mask &= rotated;
+        break;
     }
+    if (a.write_mode != 1) {
+        data = apply_function(a.function_select, data, latch);
+    }
+    const uint32_t result = (data & mask) | (latch & ~mask);
+    const uint32_t enable = vga_plane_lanes(plane_enable);
+    const uint32_t stored = vga_plane_word(vga.memory[plane_offset]);
+    vga.memory[plane_offset] = vga_plane_bytes((stored & ~enable) | (result & enable));
 }

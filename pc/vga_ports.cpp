@@ -3,8 +3,6 @@
 #include "pc/machine.h"
 #include "pc/vga.h"
 
-#include <span>
-
 Vga vga;
 
 static constexpr uint8_t UNDRIVEN = 0xFF;
@@ -23,36 +21,46 @@ static uint16_t crtc_base() {
     return (vga.misc_output & 0x01) ? COLOUR_PORT_BASE : MONO_PORT_BASE;
 }
 
-/*
- * The sequencer, the graphics controller and the CRTC each reach their registers through
- * an index port and a data port. The index port keeps the bits of the index that the unit
- * decodes; a data access then reaches the register the index selects, and an index past
- * the unit's last register reaches nothing: a write is lost and a read finds the bus
- * undriven.
- */
-static void data_write(std::span<uint8_t> registers, uint8_t index, uint8_t value) {
-    if (index < registers.size()) {
-        registers[index] = value;
+// The indexed unit that answers at port, and whether as its data port (1) or its index
+// port (0); 0 when none does.
+static int indexed_port(uint16_t port, VgaIndexed* unit, uint32_t* data) {
+    const uint16_t crtc = crtc_base();
+    const struct {
+        VgaIndexed unit;
+        uint16_t index_port;
+        uint16_t data_port;
+    } ports[] = {
+        {VgaIndexed::Sequencer, SEQUENCER_INDEX_PORT, SEQUENCER_DATA_PORT},
+        {VgaIndexed::Graphics, GRAPHICS_INDEX_PORT, GRAPHICS_DATA_PORT},
+        {VgaIndexed::Crtc, uint16_t(crtc + CRTC_INDEX_PORT), uint16_t(crtc + CRTC_DATA_PORT)},
+    };
+    for (const auto& p : ports) {
+        if (port == p.index_port || port == p.data_port) {
+            *unit = p.unit;
+            *data = port == p.data_port;
+            return 1;
+        }
     }
-}
-
-static uint8_t data_read(std::span<const uint8_t> registers, uint8_t index) {
-    return index < registers.size() ? registers[index] : UNDRIVEN;
+    return 0;
 }
 
 void vga_port_write(uint16_t port, uint8_t value) {
+    VgaIndexed unit = {};
+    uint32_t data = 0;
+    if (indexed_port(port, &unit, &data)) {
+        if (data) {
+            vga_data_write(unit, value);
+        } else {
+            vga_index_write(unit, value);
+        }
+        return;
+    }
     switch (port) {
     case ATTRIBUTE_PORT:
         vga_attribute_write(value);
         return;
     case MISC_OUTPUT_WRITE_PORT:
         vga.misc_output = value;
-        return;
-    case SEQUENCER_INDEX_PORT:
-        vga.sequencer.index = value & SEQ_INDEX_BITS;
-        return;
-    case SEQUENCER_DATA_PORT:
-        data_write(vga.sequencer.registers, vga.sequencer.index, value);
         return;
     case DAC_PEL_MASK_PORT:
         vga_dac_write_pel_mask(value);
@@ -66,23 +74,20 @@ void vga_port_write(uint16_t port, uint8_t value) {
     case DAC_DATA_PORT:
         vga_dac_write_data(value);
         return;
-    case GRAPHICS_INDEX_PORT:
-        vga.graphics.index = value & GC_INDEX_BITS;
-        return;
-    case GRAPHICS_DATA_PORT:
-        data_write(vga.graphics.registers, vga.graphics.index, value);
-        return;
     default:
-        break;
-    }
-    if (port == crtc_base() + CRTC_INDEX_PORT) {
-        vga.crtc.index = value & CRTC_INDEX_BITS;
-    } else if (port == crtc_base() + CRTC_DATA_PORT) {
-        data_write(vga.crtc.registers, vga.crtc.index, value);
+        return;
     }
 }
 
 uint8_t vga_port_read(uint16_t port) {
+    VgaIndexed unit = {};
+    uint32_t data = 0;
+    if (indexed_port(port, &unit, &data)) {
+        return data ? vga_data_read(unit) : vga_index_read(unit);
+    }
+    if (port == crtc_base() + INPUT_STATUS_1_PORT) {
+        return input_status_1();
+    }
     switch (port) {
     case ATTRIBUTE_PORT:
         return vga_attribute_read_index();
@@ -90,10 +95,6 @@ uint8_t vga_port_read(uint16_t port) {
         return vga_attribute_read_data();
     case MISC_OUTPUT_WRITE_PORT:
         return 0x00;
-    case SEQUENCER_INDEX_PORT:
-        return vga.sequencer.index;
-    case SEQUENCER_DATA_PORT:
-        return data_read(vga.sequencer.registers, vga.sequencer.index);
     case DAC_PEL_MASK_PORT:
         return vga_dac_read_pel_mask();
     case DAC_READ_INDEX_PORT:
@@ -104,26 +105,13 @@ uint8_t vga_port_read(uint16_t port) {
         return vga_dac_read_data();
     case MISC_OUTPUT_READ_PORT:
         return vga.misc_output;
-    case GRAPHICS_INDEX_PORT:
-        return vga.graphics.index;
-    case GRAPHICS_DATA_PORT:
-        return data_read(vga.graphics.registers, vga.graphics.index);
     default:
-        break;
+        return UNDRIVEN;
     }
-    if (port == crtc_base() + CRTC_INDEX_PORT) {
-        return vga.crtc.index;
-    }
-    if (port == crtc_base() + CRTC_DATA_PORT) {
-        return data_read(vga.crtc.registers, vga.crtc.index);
-    }
-    if (port == crtc_base() + INPUT_STATUS_1_PORT) {
-        return input_status_1();
-    }
-    return UNDRIVEN;
 }
 
 void vga_reset() {
     vga = {};
+    vga_registers_reset();
     bios_video_set_mode(0x03);
 }

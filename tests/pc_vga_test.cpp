@@ -1,11 +1,14 @@
 // The VGA adapter model against the documented hardware: the write and read paths of the
 // graphics controller, the attribute controller's flip-flop and blanking, the DAC's
 // positions, the colour path of the picture, and the text mode's odd/even memory.
+#include "pc/vga.h"
 #include "tests/pc_model.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace {
@@ -137,6 +140,182 @@ TEST_F(VgaModel, WritePathAppliesEveryRegister) {
         out16(0x3CE, 0x01, 0x00);
         out16(0x3CE, 0x03, 0x00);
     }
+}
+
+// The adapter's registers as the reference below reads them.
+struct RegisterSetting {
+    uint8_t set_reset, enable_set_reset, colour_compare, data_rotate, read_map_select, mode,
+        miscellaneous, colour_dont_care, bit_mask, map_mask, memory_mode;
+};
+
+// A plane at a time, straight from the register descriptions: where an access lands and
+// what a write stores, for comparing with the model's word-wide path and its shortcuts.
+struct Landing {
+    uint32_t in_window;
+    uint32_t plane_offset;
+    uint32_t plane_enable; // writes
+    uint32_t plane;        // read mode 0
+};
+
+Landing reference_landing(const RegisterSetting& r, uint32_t linear_address) {
+    const uint32_t base[4] = {0xA0000, 0xA0000, 0xB0000, 0xB8000};
+    const uint32_t size[4] = {0x20000, 0x10000, 0x8000, 0x8000};
+    const uint32_t map = (r.miscellaneous >> 2) & 3;
+    Landing landing = {};
+    if (linear_address < base[map] || linear_address - base[map] >= size[map]) {
+        return landing;
+    }
+    const uint32_t offset = linear_address - base[map];
+    landing.in_window = 1;
+    landing.plane_offset = ((r.miscellaneous & 0x02) ? offset & ~1u : offset) & 0xFFFF;
+    landing.plane_enable = r.map_mask & 0x0F;
+    if ((r.memory_mode & 0x04) == 0) {
+        landing.plane_enable &= (offset & 1) ? 0x0A : 0x05;
+    }
+    landing.plane = r.read_map_select & 3;
+    if (r.mode & 0x10) {
+        landing.plane = (landing.plane & 2) | (offset & 1);
+    }
+    return landing;
+}
+
+uint8_t reference_read(const RegisterSetting& r, const std::array<uint8_t, 4>& latches,
+                       uint32_t plane) {
+    if ((r.mode & 0x08) == 0) {
+        return latches[plane];
+    }
+    uint8_t mismatch = 0;
+    for (uint32_t p = 0; p < 4; p++) {
+        if ((r.colour_dont_care >> p) & 1) {
+            mismatch |= latches[p] ^ (((r.colour_compare >> p) & 1) ? 0xFF : 0x00);
+        }
+    }
+    return uint8_t(~mismatch);
+}
+
+uint8_t reference_write(const RegisterSetting& r, uint8_t latch, uint32_t p, uint8_t value) {
+    const auto expand = [](uint32_t bit) { return uint8_t(bit ? 0xFF : 0x00); };
+    const uint32_t count = r.data_rotate & 7;
+    const uint8_t rotated = uint8_t((value >> count) | (value << (8 - count)));
+    const uint8_t fill = expand((r.set_reset >> p) & 1);
+    uint8_t data = 0;
+    uint8_t mask = r.bit_mask;
+    switch (r.mode & 3) {
+    case 0:
+        data = ((r.enable_set_reset >> p) & 1) ? fill : rotated;
+        break;
+    case 1:
+        return latch;
+    case 2:
+        data = expand((value >> p) & 1);
+        break;
+    default:
+        data = fill;
+        mask = rotated & r.bit_mask;
+        break;
+    }
+    const uint32_t function = (r.data_rotate >> 3) & 3;
+    data = function == 1   ? data & latch
+           : function == 2 ? data | latch
+           : function == 3 ? data ^ latch
+                           : data;
+    return uint8_t((data & mask) | (latch & ~mask));
+}
+
+// The seed comes from PC_VGA_SEED when it is set, so that a failure can be run again.
+uint32_t test_seed() {
+    const char* given = std::getenv("PC_VGA_SEED");
+    return given != nullptr ? uint32_t(std::strtoul(given, nullptr, 10)) : 20240611u;
+}
+
+// Half the settings are the plain write mode 0 that the model takes a shortcut for (with
+// any map mask), the other half anything at all.
+RegisterSetting random_setting(std::mt19937& random) {
+    const auto byte = [&random]() { return uint8_t(random()); };
+    RegisterSetting r = {byte(), byte(), byte(), byte(), byte(), byte(),
+                         byte(), byte(), byte(), byte(), byte()};
+    if (random() & 1) {
+        r.enable_set_reset &= 0xF0;
+        r.data_rotate &= 0xE0;
+        r.mode &= 0xEC;
+        r.miscellaneous &= 0xFD;
+        r.bit_mask = 0xFF;
+        r.memory_mode |= 0x04;
+    }
+    return r;
+}
+
+void set_registers(const RegisterSetting& r) {
+    const uint8_t graphics[9] = {r.set_reset,     r.enable_set_reset, r.colour_compare,
+                                 r.data_rotate,   r.read_map_select,  r.mode,
+                                 r.miscellaneous, r.colour_dont_care, r.bit_mask};
+    for (uint8_t i = 0; i < 9; i++) {
+        out16(0x3CE, i, graphics[i]);
+    }
+    out16(0x3C4, 0x02, r.map_mask);
+    out16(0x3C4, 0x04, r.memory_mode);
+}
+
+// Each trial fills two plane offsets under mode 12h's registers, sets random ones, reads at
+// one address of the window (loading the latches) and writes at another address, which may
+// lie outside it.
+TEST_F(VgaModel, AccessesMatchAPlaneByPlaneReferenceForAnyRegisters) {
+    const RegisterSetting mode_12h = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                      0x05, 0x0F, 0xFF, 0x0F, 0x06};
+    const uint32_t window_bytes[4] = {0x20000, 0x10000, 0x8000, 0x8000};
+    const uint32_t seed = test_seed();
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (PC_VGA_SEED sets it)");
+    std::mt19937 random(seed);
+    const auto plane_bytes = [&random]() {
+        return std::array<uint8_t, 4>{uint8_t(random()), uint8_t(random()), uint8_t(random()),
+                                      uint8_t(random())};
+    };
+    for (int trial = 0; trial < 2000; trial++) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        const RegisterSetting r = random_setting(random);
+        const uint32_t map = (r.miscellaneous >> 2) & 3;
+        const uint32_t from = (map < 2    ? 0xA0000
+                               : map == 2 ? 0xB0000
+                                          : 0xB8000) +
+                              (random() & (window_bytes[map] - 1));
+        const uint32_t to = 0xA0000 + (random() & 0x1FFFF);
+        const Landing read = reference_landing(r, from);
+        const Landing write = reference_landing(r, to);
+        const uint32_t written_offset = write.in_window ? write.plane_offset : to & 0xFFFF;
+        set_registers(mode_12h);
+        fill_planes(read.plane_offset, plane_bytes());
+        fill_planes(written_offset, plane_bytes());
+        const std::array<uint8_t, 4> latches = planes_at(read.plane_offset);
+        const std::array<uint8_t, 4> before = planes_at(written_offset);
+        set_registers(r);
+
+        EXPECT_EQ(bus_memory_read(from), reference_read(r, latches, read.plane));
+        const auto value = uint8_t(random());
+        bus_memory_write(to, value);
+        std::array<uint8_t, 4> expected = before;
+        for (uint32_t p = 0; p < 4; p++) {
+            if (write.in_window && ((write.plane_enable >> p) & 1)) {
+                expected[p] = reference_write(r, latches[p], p, value);
+            }
+        }
+        EXPECT_EQ(planes_at(written_offset), expected);
+    }
+}
+
+// Catches a register written past vga_data_write: the access worked out from the registers
+// would then be stale, and the next video access must stop rather than use it.
+TEST_F(VgaModel, ARegisterWrittenPastItsSetterStopsTheNextAccess) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the check is an assertion";
+#endif
+    video_write(0, 0xFF);
+    auto& behind_its_back = const_cast<VgaRegisters&>(vga_registers);
+    EXPECT_DEATH(
+        {
+            behind_its_back.graphics.registers[GC_BIT_MASK] = 0x0F;
+            video_write(0, 0x00);
+        },
+        "vga_access_decode");
 }
 
 TEST_F(VgaModel, ReadModesReturnAPlaneOrTheColourCompare) {

@@ -1,0 +1,112 @@
+// The registers of the sequencer, the graphics controller and the CRTC behind their index
+// and data ports, and the decoding of the fields that shape a CPU access to video memory.
+#include "pc/vga.h"
+
+#include <bit>
+#include <span>
+
+static VgaRegisters registers;
+const VgaRegisters& vga_registers = registers;
+
+static constexpr uint8_t UNDRIVEN = 0xFF;
+
+struct IndexedUnit {
+    uint8_t* index;
+    std::span<uint8_t> registers;
+    uint8_t index_bits;
+};
+
+static IndexedUnit indexed_unit(VgaIndexed unit) {
+    switch (unit) {
+    case VgaIndexed::Sequencer:
+        return {&registers.sequencer.index, registers.sequencer.registers, SEQ_INDEX_BITS};
+    case VgaIndexed::Graphics:
+        return {&registers.graphics.index, registers.graphics.registers, GC_INDEX_BITS};
+    case VgaIndexed::Crtc:
+        break;
+    }
+    return {&registers.crtc.index, registers.crtc.registers, CRTC_INDEX_BITS};
+}
+
+/*
+ * Each unit reaches its registers through an index port and a data port. The index port
+ * keeps the bits of the index that the unit decodes; a data access then reaches the
+ * register the index selects, and an index past the unit's last register reaches nothing:
+ * a write is lost and a read finds the bus undriven.
+ */
+void vga_index_write(VgaIndexed unit, uint8_t value) {
+    const IndexedUnit u = indexed_unit(unit);
+    *u.index = value & u.index_bits;
+}
+
+void vga_data_write(VgaIndexed unit, uint8_t value) {
+    const IndexedUnit u = indexed_unit(unit);
+    if (*u.index < u.registers.size()) {
+        u.registers[*u.index] = value;
+        registers.access = vga_access_decode(registers);
+    }
+}
+
+uint8_t vga_index_read(VgaIndexed unit) {
+    return *indexed_unit(unit).index;
+}
+
+uint8_t vga_data_read(VgaIndexed unit) {
+    const IndexedUnit u = indexed_unit(unit);
+    return *u.index < u.registers.size() ? u.registers[*u.index] : UNDRIVEN;
+}
+
+void vga_registers_reset() {
+    registers = {};
+    registers.access = vga_access_decode(registers);
+}
+
+VgaAccess vga_access_decode(const VgaRegisters& r) {
+    static constexpr uint32_t WINDOW_BASE[4] = {0xA0000, 0xA0000, 0xB0000, 0xB8000};
+    static constexpr uint32_t WINDOW_BYTES[4] = {0x20000, 0x10000, 0x8000, 0x8000};
+    const auto& sequencer = r.sequencer.registers;
+    const auto& graphics = r.graphics.registers;
+    VgaAccess a = {};
+    // Graphics 06h bits 3-2: the window, 0 A0000h 128 KB, 1 A0000h 64 KB, 2 B0000h 32 KB,
+    // 3 B8000h 32 KB.
+    const uint32_t memory_map = (graphics[GC_MISCELLANEOUS] >> 2) & 0x03;
+    a.window_base = WINDOW_BASE[memory_map];
+    a.window_bytes = WINDOW_BYTES[memory_map];
+    // Graphics 06h bit 1: address bit 0 selects the plane and is cleared in the plane offset.
+    a.chain_odd_even = (graphics[GC_MISCELLANEOUS] >> 1) & 1;
+    // Sequencer 04h bit 2 = 0: writes at even addresses reach planes 0 and 2, odd ones 1 and 3.
+    a.odd_even_writes = (sequencer[SEQ_MEMORY_MODE] & 0x04) == 0;
+    // Graphics 05h bit 4: reads take the plane's low bit from address bit 0.
+    a.odd_even_reads = (graphics[GC_MODE] >> 4) & 1;
+    // Sequencer 02h bits 3-0: the planes a CPU write may reach.
+    a.map_mask = sequencer[SEQ_MAP_MASK] & 0x0F;
+    // Graphics 05h bits 1-0: write mode 0..3.
+    a.write_mode = graphics[GC_MODE] & 0x03;
+    // Graphics 03h bits 2-0: the rotate count; bits 4-3: the function.
+    a.rotate_count = graphics[GC_DATA_ROTATE] & 0x07;
+    a.function_select = (graphics[GC_DATA_ROTATE] >> 3) & 0x03;
+    // Graphics 00h and 01h bits 3-0: a bit per plane.
+    a.set_reset = vga_plane_lanes(graphics[GC_SET_RESET]);
+    a.enable_set_reset = vga_plane_lanes(graphics[GC_ENABLE_SET_RESET]);
+    // Graphics 08h: the same mask for every plane.
+    a.bit_mask = graphics[GC_BIT_MASK] * 0x01010101u;
+    // Graphics 05h bit 3: read mode 0 (a plane) or 1 (colour compare).
+    a.read_mode = (graphics[GC_MODE] >> 3) & 1;
+    // Graphics 04h bits 1-0: the plane that read mode 0 returns.
+    a.read_plane = graphics[GC_READ_MAP_SELECT] & 0x03;
+    // Graphics 02h and 07h bits 3-0: a bit per plane.
+    a.colour_compare = vga_plane_lanes(graphics[GC_COLOUR_COMPARE]);
+    a.colour_dont_care = vga_plane_lanes(graphics[GC_COLOUR_DONT_CARE]);
+
+    const uint32_t plain = a.write_mode == 0 && (graphics[GC_ENABLE_SET_RESET] & 0x0F) == 0 &&
+                           a.rotate_count == 0 && a.function_select == 0 &&
+                           graphics[GC_BIT_MASK] == 0xFF &&
+                           !(a.chain_odd_even | a.odd_even_writes | a.odd_even_reads);
+    if (plain && std::has_single_bit(a.map_mask)) {
+        a.write_path = VgaWritePath::OnePlane;
+        a.one_plane = static_cast<uint32_t>(std::countr_zero(a.map_mask));
+    } else {
+        a.write_path = VgaWritePath::General;
+    }
+    return a;
+}
