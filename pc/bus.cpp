@@ -18,6 +18,8 @@ static VideoWriteObserver video_observer;
 static void* video_observer_context;
 static std::array<uint8_t, CONVENTIONAL_BYTES> conventional;
 
+static constexpr uint32_t VIDEO_BYTES = VIDEO_END - VIDEO_FIRST;
+
 static uint32_t is_vga_port(uint16_t port) {
     return port >= VGA_PORT_FIRST && port <= VGA_PORT_LAST;
 }
@@ -30,7 +32,7 @@ static void port_write(uint16_t port, uint8_t value) {
 
 void bus_port_out8(uint16_t port, uint8_t value) {
     counters.port_writes++;
-    if (trace_file) {
+    if (trace_file) [[unlikely]] {
         fprintf(trace_file, "out8 %03X %02X\n", port, value);
     }
     port_write(port, value);
@@ -38,8 +40,12 @@ void bus_port_out8(uint16_t port, uint8_t value) {
 
 void bus_port_out16(uint16_t port, uint16_t value) {
     counters.port_writes++;
-    if (trace_file) {
+    if (trace_file) [[unlikely]] {
         fprintf(trace_file, "out16 %03X %04X\n", port, value);
+    }
+    if (is_vga_port(port) && is_vga_port(uint16_t(port + 1))) {
+        vga_port_write16(port, value);
+        return;
     }
     port_write(port, uint8_t(value));
     port_write(uint16_t(port + 1), uint8_t(value >> 8));
@@ -48,42 +54,39 @@ void bus_port_out16(uint16_t port, uint16_t value) {
 uint8_t bus_port_in8(uint16_t port) {
     counters.port_reads++;
     uint8_t value = is_vga_port(port) ? vga_port_read(port) : UNDRIVEN;
-    if (trace_file) {
+    if (trace_file) [[unlikely]] {
         fprintf(trace_file, "in8 %03X %02X\n", port, value);
     }
     return value;
 }
 
+// The video window is tested first: it is where nearly all of a drawing program's accesses go.
 uint8_t bus_memory_read(uint32_t linear_address) {
-    if (linear_address < CONVENTIONAL_BYTES) {
-        return conventional[linear_address];
+    if (linear_address - VIDEO_FIRST < VIDEO_BYTES) [[likely]] {
+        counters.video_reads++;
+        const uint8_t value = vga_memory_read(linear_address);
+        if (trace_file) [[unlikely]] {
+            fprintf(trace_file, "rd %04X %02X\n", linear_address - VIDEO_FIRST, value);
+        }
+        return value;
     }
-    if (linear_address >= VIDEO_END) {
-        return UNDRIVEN;
-    }
-    counters.video_reads++;
-    uint8_t value = vga_memory_read(linear_address);
-    if (trace_file) {
-        fprintf(trace_file, "rd %04X %02X\n", linear_address - VIDEO_FIRST, value);
-    }
-    return value;
+    return linear_address < CONVENTIONAL_BYTES ? conventional[linear_address] : UNDRIVEN;
 }
 
 void bus_memory_write(uint32_t linear_address, uint8_t value) {
+    if (linear_address - VIDEO_FIRST < VIDEO_BYTES) [[likely]] {
+        counters.video_writes++;
+        if (trace_file) [[unlikely]] {
+            fprintf(trace_file, "wr %04X %02X\n", linear_address - VIDEO_FIRST, value);
+        }
+        vga_memory_write(linear_address, value);
+        if (video_observer) [[unlikely]] {
+            video_observer(video_observer_context, linear_address - VIDEO_FIRST, value);
+        }
+        return;
+    }
     if (linear_address < CONVENTIONAL_BYTES) {
         conventional[linear_address] = value;
-        return;
-    }
-    if (linear_address >= VIDEO_END) {
-        return;
-    }
-    counters.video_writes++;
-    if (trace_file) {
-        fprintf(trace_file, "wr %04X %02X\n", linear_address - VIDEO_FIRST, value);
-    }
-    vga_memory_write(linear_address, value);
-    if (video_observer) {
-        video_observer(video_observer_context, linear_address - VIDEO_FIRST, value);
     }
 }
 

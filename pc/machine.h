@@ -18,6 +18,8 @@ void bus_trace_int10(uint16_t ax);
 
 // The VGA adapter: port decoding and the video memory window at A0000h-BFFFFh.
 void vga_port_write(uint16_t port, uint8_t value);
+// The low byte to port, the high byte to port + 1, both the adapter's.
+void vga_port_write16(uint16_t port, uint16_t value);
 uint8_t vga_port_read(uint16_t port);
 uint8_t vga_memory_read(uint32_t linear_address);
 void vga_memory_write(uint32_t linear_address, uint8_t value);

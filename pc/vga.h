@@ -227,11 +227,20 @@ inline uint32_t vga_plane_word(const PlaneBytes& bytes) {
 inline PlaneBytes vga_plane_bytes(uint32_t word) {
     return std::bit_cast<PlaneBytes>(word);
 }
-// A word whose lane p is FFh where bit p of bits is 1, else 00h.
+// A word whose lane p is FFh where bit p of bits is 1, else 00h; bits above 3 are ignored.
+inline constexpr std::array<uint32_t, 16> vga_plane_lane_table = [] {
+    std::array<uint32_t, 16> table{};
+    for (uint32_t bits = 0; bits < 16; bits++) {
+        PlaneBytes lanes{};
+        for (uint32_t p = 0; p < VGA_PLANES; p++) {
+            lanes[p] = (bits >> p) & 1 ? 0xFF : 0x00;
+        }
+        table[bits] = std::bit_cast<uint32_t>(lanes);
+    }
+    return table;
+}();
 constexpr uint32_t vga_plane_lanes(uint32_t bits) {
-    return std::bit_cast<uint32_t>(
-        PlaneBytes{uint8_t(bits & 1 ? 0xFF : 0), uint8_t(bits & 2 ? 0xFF : 0),
-                   uint8_t(bits & 4 ? 0xFF : 0), uint8_t(bits & 8 ? 0xFF : 0)});
+    return vga_plane_lane_table[bits & 0x0F];
 }
 
 // The units behind the port decoder.

@@ -79,6 +79,19 @@ void vga_port_write(uint16_t port, uint8_t value) {
     }
 }
 
+// To an indexed unit's index port this is its index and then its data, in one look-up.
+void vga_port_write16(uint16_t port, uint16_t value) {
+    VgaIndexed unit = {};
+    uint32_t data = 0;
+    if (indexed_port(port, &unit, &data) && !data) {
+        vga_index_write(unit, uint8_t(value));
+        vga_data_write(unit, uint8_t(value >> 8));
+        return;
+    }
+    vga_port_write(port, uint8_t(value));
+    vga_port_write(uint16_t(port + 1), uint8_t(value >> 8));
+}
+
 uint8_t vga_port_read(uint16_t port) {
     VgaIndexed unit = {};
     uint32_t data = 0;

@@ -102,7 +102,7 @@ VgaAccess vga_access_decode(const VgaRegisters& r) {
                            a.rotate_count == 0 && a.function_select == 0 &&
                            graphics[GC_BIT_MASK] == 0xFF &&
                            !(a.chain_odd_even | a.odd_even_writes | a.odd_even_reads);
-    if (plain && std::has_single_bit(a.map_mask)) {
+    if (plain && a.map_mask != 0 && (a.map_mask & (a.map_mask - 1)) == 0) {
         a.write_path = VgaWritePath::OnePlane;
         a.one_plane = static_cast<uint32_t>(std::countr_zero(a.map_mask));
     } else {
