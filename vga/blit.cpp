@@ -4,6 +4,24 @@
 
 #include <utility>
 
+// A picture pixel (bytes blue, green, red) dithered under the levels of its screen
+// position, as its index spread over the planes.
+static uint32_t pixel_lanes(const DitherLevels* levels, const uint8_t* p) {
+    return cube_lanes[levels->red[p[2]] + levels->green[p[1]] + levels->blue[p[0]]];
+}
+
+// The eight pixels of one byte, the first at a screen x that is a multiple of 8, so that
+// their thresholds are the row's four twice over.
+static uint32_t gather_byte(const DitherLevels* levels, const uint8_t* source,
+                            uint32_t pixel_bytes) {
+    uint32_t gathered = 0;
+    for (uint32_t i = 0; i < 8; ++i) {
+        const uint32_t bit = 0x80u >> i;
+        gathered |= pixel_lanes(&levels[i & 3], source + i * pixel_bytes) & (bit * 0x01010101u);
+    }
+    return gathered;
+}
+
 // The dither depends on the screen position only, never on where a fragment starts, so a
 // view drawn in adjacent pieces shows exactly the pixels of one drawn whole. No pixel takes
 // the exact-match path.
@@ -35,9 +53,13 @@ void blit_image(Screen* screen, int32_t dest_x, int32_t dest_y, const uint8_t* p
         return;
     }
     const uint32_t bits = picture_bits(depth);
-    const uint32_t pixel_bytes = bits / 8;
     const uint32_t pitch_bytes = width * bits / 8;
     const uint8_t* row = pixel_address(pixels, depth, source_x1 + source_y1 * width);
+    // Depth 32 keeps its colour in the same three bytes as depth 24; any other depth reads
+    // black, here from a black pixel that the reader never moves off.
+    static constexpr uint8_t BLACK[3] = {0, 0, 0};
+    const uint32_t readable = depth == 24 || depth == 32;
+    const uint32_t pixel_bytes = readable ? bits / 8 : 0;
 
     const auto x1 = static_cast<int32_t>(dx1);
     const auto x2 = static_cast<int32_t>(dx2);
@@ -45,10 +67,17 @@ void blit_image(Screen* screen, int32_t dest_x, int32_t dest_y, const uint8_t* p
     row_buffer_open(&buffer, screen->video_selector, x1, x2);
     for (auto y = static_cast<int32_t>(dy1); y <= dy2; ++y) {
         row_buffer_begin(&buffer, y);
-        const uint8_t* source = row;
-        for (int32_t x = x1; x <= x2; ++x) {
-            row_buffer_put(&buffer, dither_lookup(x, y, read_pixel(source, depth)));
-            source += pixel_bytes;
+        const DitherLevels* levels = &dither_levels[(static_cast<uint32_t>(y) & 3) * 4];
+        const uint8_t* source = readable ? row : BLACK;
+        int32_t x = x1;
+        for (; x <= x2 && (x & 7) != 0; ++x, source += pixel_bytes) {
+            row_buffer_put_lanes(&buffer, pixel_lanes(&levels[x & 3], source));
+        }
+        for (; x + 7 <= x2; x += 8, source += 8 * pixel_bytes) {
+            row_buffer_put_byte(&buffer, gather_byte(levels, source, pixel_bytes));
+        }
+        for (; x <= x2; ++x, source += pixel_bytes) {
+            row_buffer_put_lanes(&buffer, pixel_lanes(&levels[x & 3], source));
         }
         row_buffer_write(&buffer);
         row += pitch_bytes;

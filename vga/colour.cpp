@@ -4,11 +4,20 @@
 
 // Cells whose nominal colour (components 0, 128, 255 by level) is not in the palette take
 // a neighbouring entry; dark grey (8) stands for no cell.
-const std::array<uint8_t, 27> cube_index = {
+static constexpr std::array<uint8_t, 27> cube_table = {
     0,  1, 9,  2, 3, 3,  10, 3,  11, // red level 0
     4,  5, 5,  6, 7, 7,  6,  7,  11, // red level 1
     12, 5, 13, 6, 7, 13, 14, 14, 15, // red level 2
 };
+const std::array<uint8_t, 27> cube_index = cube_table;
+
+constinit const std::array<uint32_t, 27> cube_lanes = [] {
+    std::array<uint32_t, 27> lanes{};
+    for (uint32_t cell = 0; cell < lanes.size(); ++cell) {
+        lanes[cell] = index_lanes[cube_table[cell]];
+    }
+    return lanes;
+}();
 
 // Each cell's colour is the palette colour of its index, so that a colour drawn solid
 // shows exactly as asked.
@@ -32,6 +41,20 @@ static constexpr std::array<DitherThreshold, 16> threshold_table() {
 }
 
 constinit const std::array<DitherThreshold, 16> dither_thresholds = threshold_table();
+
+constinit const std::array<DitherLevels, 16> dither_levels = [] {
+    std::array<DitherLevels, 16> levels{};
+    for (uint32_t k = 0; k < levels.size(); ++k) {
+        const uint32_t t = threshold_table()[k].red_blue & 0xFF;
+        for (uint32_t v = 0; v < 256; ++v) {
+            const auto level = static_cast<uint8_t>((v + t) >> 7);
+            levels[k].red[v] = static_cast<uint8_t>(level * 9);
+            levels[k].green[v] = static_cast<uint8_t>(level * 3);
+            levels[k].blue[v] = level;
+        }
+    }
+    return levels;
+}();
 
 int32_t map_colour(int32_t x, int32_t y, Colour colour, uint8_t* index) {
     const uint32_t red = ((colour >> 16 & 0xFF) + 64) >> 7;

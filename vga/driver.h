@@ -41,15 +41,23 @@ inline uint32_t video_offset(int32_t x, int32_t y) {
     return static_cast<uint32_t>(y) * ROW_PITCH_BYTES + static_cast<uint32_t>(x) / 8;
 }
 
-// The dither of dither_index, for the primitives to run inline once per pixel. Red and
-// blue get the threshold in one addition and green in a second: each lane's sum is at most
-// 255 + 128, so no carry crosses into the next lane, and each level is (v + t) >> 7.
-inline uint8_t dither_lookup(int32_t x, int32_t y, Colour colour) {
-    const DitherThreshold& t =
-        dither_thresholds[(static_cast<uint32_t>(y) & 3) * 4 + (static_cast<uint32_t>(x) & 3)];
+// The dither of dither_index, for the primitives to run inline once per pixel: the cube
+// cell of colour under threshold t. Red and blue get the threshold in one addition and
+// green in a second: each lane's sum is at most 255 + 128, so no carry crosses into the
+// next lane, and each level is (v + t) >> 7.
+inline uint32_t dither_cell(const DitherThreshold& t, Colour colour) {
     const uint32_t red_blue = ((colour & 0xFF00FF) + t.red_blue) >> 7;
     const uint32_t green = ((colour & 0xFF00) + t.green) >> 15;
-    return cube_index[((red_blue & 0x30003) >> 16) * 9 + green * 3 + (red_blue & 3)];
+    return ((red_blue & 0x30003) >> 16) * 9 + green * 3 + (red_blue & 3);
+}
+
+// The threshold of a screen position.
+inline const DitherThreshold& dither_threshold(int32_t x, int32_t y) {
+    return dither_thresholds[(static_cast<uint32_t>(y) & 3) * 4 + (static_cast<uint32_t>(x) & 3)];
+}
+
+inline uint8_t dither_lookup(int32_t x, int32_t y, Colour colour) {
+    return cube_index[dither_cell(dither_threshold(x, y), colour)];
 }
 
 // One colour drawn over many pixels: the exact test is made once, since it depends on the
@@ -106,24 +114,69 @@ struct RowBuffer {
     uint32_t trail_bytes; // 1 when the last byte is shared with pixels right of x2, else 0
     uint8_t keep_left;
     uint8_t keep_right;
-    uint8_t bit;   // the next pixel's bit in its byte
-    uint32_t byte; // the next pixel's byte in the plane rows
+    uint8_t bit;       // the next pixel's bit in its byte
+    uint32_t byte;     // the next pixel's byte in the plane rows
+    uint32_t gathered; // the pixels put into that byte so far, plane p's bits in lane p
 };
 
 void row_buffer_open(RowBuffer* buffer, uint16_t selector, int32_t x1, int32_t x2);
 void row_buffer_begin(RowBuffer* buffer, int32_t y);
-void row_buffer_write(const RowBuffer* buffer);
+void row_buffer_write(RowBuffer* buffer);
 void row_buffer_close();
 
-inline void row_buffer_put(RowBuffer* buffer, uint8_t index) {
-    for (uint32_t p = 0; p < PLANES; ++p) {
-        if (index >> p & 1) {
-            buffer->planes[p][buffer->byte] |= buffer->bit;
+// A palette index spread over the planes: lane p (bits 8p to 8p + 7) is all ones where
+// bit p of the index is 1. ANDed with a pixel's bit in every lane, it is that pixel's bit
+// in each plane that its index sets, so a byte's eight pixels are gathered in one word.
+constexpr std::array<uint32_t, 16> index_lanes = [] {
+    std::array<uint32_t, 16> lanes{};
+    for (uint32_t index = 0; index < 16; ++index) {
+        for (uint32_t p = 0; p < PLANES; ++p) {
+            lanes[index] |= (index >> p & 1) ? 0xFFu << (8 * p) : 0;
         }
     }
+    return lanes;
+}();
+
+// The gathered byte goes into each plane row, on top of the kept bits of an edge byte.
+inline void row_buffer_store_byte(RowBuffer* buffer) {
+    for (uint32_t p = 0; p < PLANES; ++p) {
+        buffer->planes[p][buffer->byte] |= static_cast<uint8_t>(buffer->gathered >> (8 * p));
+    }
+    buffer->gathered = 0;
+    buffer->bit = 0x80;
+    ++buffer->byte;
+}
+
+// The next pixel, given as its index spread over the planes (index_lanes).
+inline void row_buffer_put_lanes(RowBuffer* buffer, uint32_t lanes) {
+    buffer->gathered |= lanes & (buffer->bit * 0x01010101u);
     buffer->bit >>= 1;
     if (buffer->bit == 0) {
-        buffer->bit = 0x80;
-        ++buffer->byte;
+        row_buffer_store_byte(buffer);
     }
 }
+
+inline void row_buffer_put(RowBuffer* buffer, uint8_t index) {
+    row_buffer_put_lanes(buffer, index_lanes[index & 0x0F]);
+}
+
+// Eight pixels at once, when the next pixel is the first of its byte: their indices
+// spread over the planes, each pixel's bits already at its place in the byte.
+inline void row_buffer_put_byte(RowBuffer* buffer, uint32_t gathered) {
+    buffer->gathered = gathered;
+    row_buffer_store_byte(buffer);
+}
+
+// Per cube cell, its palette index spread over the planes: index_lanes[cube_index[cell]].
+extern const std::array<uint32_t, 27> cube_lanes;
+
+// The dither as tables, for the primitives that dither every pixel from its components:
+// per threshold (indexed as dither_thresholds) and component value, the level
+// (v + t) >> 7 already weighted for the cell, so that a cell is three look-ups and two
+// additions.
+struct DitherLevels {
+    std::array<uint8_t, 256> red;   // level x 9
+    std::array<uint8_t, 256> green; // level x 3
+    std::array<uint8_t, 256> blue;  // level
+};
+extern const std::array<DitherLevels, 16> dither_levels;

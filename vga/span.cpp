@@ -55,9 +55,14 @@ void row_buffer_begin(RowBuffer* buffer, int32_t y) {
     }
     buffer->bit = static_cast<uint8_t>(0x80 >> (buffer->x1 & 7));
     buffer->byte = 0;
+    buffer->gathered = 0;
 }
 
-void row_buffer_write(const RowBuffer* buffer) {
+// A run that ends inside a byte leaves that byte's pixels gathered but not yet stored.
+void row_buffer_write(RowBuffer* buffer) {
+    if (buffer->bit != 0x80) {
+        row_buffer_store_byte(buffer);
+    }
     const uint32_t count = buffer->lead_bytes + buffer->middle_bytes + buffer->trail_bytes;
     for (uint32_t p = 0; p < PLANES; ++p) {
         sequencer_write(SEQUENCER_MAP_MASK, static_cast<uint8_t>(1 << p));
