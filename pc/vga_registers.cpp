@@ -28,6 +28,92 @@ static IndexedUnit indexed_unit(VgaIndexed unit) {
     return {&registers.crtc.index, registers.crtc.registers, CRTC_INDEX_BITS};
 }
 
+// The fields of the access that register index of unit gives, value being its new content.
+// Each register's fields are decoded here and nowhere else, so that working out the access
+// anew after a write needs only the register written.
+static void decode_register(VgaAccess* a, VgaIndexed unit, uint8_t index, uint8_t value) {
+    static constexpr uint32_t WINDOW_BASE[4] = {0xA0000, 0xA0000, 0xB0000, 0xB8000};
+    static constexpr uint32_t WINDOW_BYTES[4] = {0x20000, 0x10000, 0x8000, 0x8000};
+    if (unit == VgaIndexed::Sequencer) {
+        switch (index) {
+        case SEQ_MAP_MASK:
+            // Bits 3-0: the planes a CPU write may reach.
+            a->map_mask = value & 0x0F;
+            break;
+        case SEQ_MEMORY_MODE:
+            // Bit 2 = 0: writes at even addresses reach planes 0 and 2, odd ones 1 and 3.
+            a->odd_even_writes = (value & 0x04) == 0;
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (unit != VgaIndexed::Graphics) {
+        return;
+    }
+    switch (index) {
+    case GC_SET_RESET:
+        a->set_reset = vga_plane_lanes(value);
+        break;
+    case GC_ENABLE_SET_RESET:
+        a->enable_set_reset = vga_plane_lanes(value);
+        break;
+    case GC_COLOUR_COMPARE:
+        a->colour_compare = vga_plane_lanes(value);
+        break;
+    case GC_DATA_ROTATE:
+        // Bits 2-0: the rotate count; bits 4-3: the function.
+        a->rotate_count = value & 0x07;
+        a->function_select = (value >> 3) & 0x03;
+        break;
+    case GC_READ_MAP_SELECT:
+        // Bits 1-0: the plane that read mode 0 returns.
+        a->read_plane = value & 0x03;
+        break;
+    case GC_MODE:
+        // Bits 1-0: write mode 0..3; bit 3: read mode 0 (a plane) or 1 (colour compare);
+        // bit 4: reads take the plane's low bit from address bit 0.
+        a->write_mode = value & 0x03;
+        a->read_mode = (value >> 3) & 1;
+        a->odd_even_reads = (value >> 4) & 1;
+        break;
+    case GC_MISCELLANEOUS: {
+        // Bit 1: address bit 0 selects the plane and is cleared in the plane offset.
+        // Bits 3-2: the window, 0 A0000h 128 KB, 1 A0000h 64 KB, 2 B0000h 32 KB,
+        // 3 B8000h 32 KB.
+        a->chain_odd_even = (value >> 1) & 1;
+        const uint32_t memory_map = (value >> 2) & 0x03;
+        a->window_base = WINDOW_BASE[memory_map];
+        a->window_bytes = WINDOW_BYTES[memory_map];
+        break;
+    }
+    case GC_COLOUR_DONT_CARE:
+        a->colour_dont_care = vga_plane_lanes(value);
+        break;
+    case GC_BIT_MASK:
+        // The same mask for every plane.
+        a->bit_mask = value * 0x01010101u;
+        break;
+    default:
+        break;
+    }
+}
+
+// The write path the decoded fields allow.
+static void choose_write_path(VgaAccess* a) {
+    const uint32_t plain = a->write_mode == 0 && a->enable_set_reset == 0 && a->rotate_count == 0 &&
+                           a->function_select == 0 && a->bit_mask == 0xFFFFFFFF &&
+                           !(a->chain_odd_even | a->odd_even_writes | a->odd_even_reads);
+    if (plain && a->map_mask != 0 && (a->map_mask & (a->map_mask - 1)) == 0) {
+        a->write_path = VgaWritePath::OnePlane;
+        a->one_plane = static_cast<uint32_t>(std::countr_zero(a->map_mask));
+    } else {
+        a->write_path = VgaWritePath::General;
+        a->one_plane = 0;
+    }
+}
+
 /*
  * Each unit reaches its registers through an index port and a data port. The index port
  * keeps the bits of the index that the unit decodes; a data access then reaches the
@@ -41,9 +127,11 @@ void vga_index_write(VgaIndexed unit, uint8_t value) {
 
 void vga_data_write(VgaIndexed unit, uint8_t value) {
     const IndexedUnit u = indexed_unit(unit);
-    if (*u.index < u.registers.size()) {
-        u.registers[*u.index] = value;
-        registers.access = vga_access_decode(registers);
+    const uint8_t index = *u.index;
+    if (index < u.registers.size()) {
+        u.registers[index] = value;
+        decode_register(&registers.access, unit, index, value);
+        choose_write_path(&registers.access);
     }
 }
 
@@ -62,51 +150,13 @@ void vga_registers_reset() {
 }
 
 VgaAccess vga_access_decode(const VgaRegisters& r) {
-    static constexpr uint32_t WINDOW_BASE[4] = {0xA0000, 0xA0000, 0xB0000, 0xB8000};
-    static constexpr uint32_t WINDOW_BYTES[4] = {0x20000, 0x10000, 0x8000, 0x8000};
-    const auto& sequencer = r.sequencer.registers;
-    const auto& graphics = r.graphics.registers;
     VgaAccess a = {};
-    // Graphics 06h bits 3-2: the window, 0 A0000h 128 KB, 1 A0000h 64 KB, 2 B0000h 32 KB,
-    // 3 B8000h 32 KB.
-    const uint32_t memory_map = (graphics[GC_MISCELLANEOUS] >> 2) & 0x03;
-    a.window_base = WINDOW_BASE[memory_map];
-    a.window_bytes = WINDOW_BYTES[memory_map];
-    // Graphics 06h bit 1: address bit 0 selects the plane and is cleared in the plane offset.
-    a.chain_odd_even = (graphics[GC_MISCELLANEOUS] >> 1) & 1;
-    // Sequencer 04h bit 2 = 0: writes at even addresses reach planes 0 and 2, odd ones 1 and 3.
-    a.odd_even_writes = (sequencer[SEQ_MEMORY_MODE] & 0x04) == 0;
-    // Graphics 05h bit 4: reads take the plane's low bit from address bit 0.
-    a.odd_even_reads = (graphics[GC_MODE] >> 4) & 1;
-    // Sequencer 02h bits 3-0: the planes a CPU write may reach.
-    a.map_mask = sequencer[SEQ_MAP_MASK] & 0x0F;
-    // Graphics 05h bits 1-0: write mode 0..3.
-    a.write_mode = graphics[GC_MODE] & 0x03;
-    // Graphics 03h bits 2-0: the rotate count; bits 4-3: the function.
-    a.rotate_count = graphics[GC_DATA_ROTATE] & 0x07;
-    a.function_select = (graphics[GC_DATA_ROTATE] >> 3) & 0x03;
-    // Graphics 00h and 01h bits 3-0: a bit per plane.
-    a.set_reset = vga_plane_lanes(graphics[GC_SET_RESET]);
-    a.enable_set_reset = vga_plane_lanes(graphics[GC_ENABLE_SET_RESET]);
-    // Graphics 08h: the same mask for every plane.
-    a.bit_mask = graphics[GC_BIT_MASK] * 0x01010101u;
-    // Graphics 05h bit 3: read mode 0 (a plane) or 1 (colour compare).
-    a.read_mode = (graphics[GC_MODE] >> 3) & 1;
-    // Graphics 04h bits 1-0: the plane that read mode 0 returns.
-    a.read_plane = graphics[GC_READ_MAP_SELECT] & 0x03;
-    // Graphics 02h and 07h bits 3-0: a bit per plane.
-    a.colour_compare = vga_plane_lanes(graphics[GC_COLOUR_COMPARE]);
-    a.colour_dont_care = vga_plane_lanes(graphics[GC_COLOUR_DONT_CARE]);
-
-    const uint32_t plain = a.write_mode == 0 && (graphics[GC_ENABLE_SET_RESET] & 0x0F) == 0 &&
-                           a.rotate_count == 0 && a.function_select == 0 &&
-                           graphics[GC_BIT_MASK] == 0xFF &&
-                           !(a.chain_odd_even | a.odd_even_writes | a.odd_even_reads);
-    if (plain && a.map_mask != 0 && (a.map_mask & (a.map_mask - 1)) == 0) {
-        a.write_path = VgaWritePath::OnePlane;
-        a.one_plane = static_cast<uint32_t>(std::countr_zero(a.map_mask));
-    } else {
-        a.write_path = VgaWritePath::General;
+    for (uint8_t i = 0; i < SEQ_REGISTERS; i++) {
+        decode_register(&a, VgaIndexed::Sequencer, i, r.sequencer.registers[i]);
     }
+    for (uint8_t i = 0; i < GC_REGISTERS; i++) {
+        decode_register(&a, VgaIndexed::Graphics, i, r.graphics.registers[i]);
+    }
+    choose_write_path(&a);
     return a;
 }

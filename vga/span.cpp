@@ -64,10 +64,13 @@ void row_buffer_write(RowBuffer* buffer) {
         row_buffer_store_byte(buffer);
     }
     const uint32_t count = buffer->lead_bytes + buffer->middle_bytes + buffer->trail_bytes;
+    const uint16_t selector = buffer->selector;
+    const uint32_t offset = buffer->offset;
     for (uint32_t p = 0; p < PLANES; ++p) {
         sequencer_write(SEQUENCER_MAP_MASK, static_cast<uint8_t>(1 << p));
+        const uint8_t* bytes = buffer->planes[p].data();
         for (uint32_t i = 0; i < count; ++i) {
-            dos::far_write8(buffer->selector, buffer->offset + i, buffer->planes[p][i]);
+            dos::far_write8(selector, offset + i, bytes[i]);
         }
     }
 }
