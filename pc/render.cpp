@@ -4,6 +4,7 @@
 #include "pc/vga.h"
 
 #include <array>
+#include <cstring>
 
 static constexpr int GRAPHICS_WIDTH = 640;
 static constexpr int GRAPHICS_HEIGHT = 480;
@@ -29,17 +30,30 @@ static void put(Picture* picture, int x, int y, const Rgb& rgb) {
     p[2] = rgb[2];
 }
 
-// Pixel (x, y) is bit 7 - x mod 8 of byte y * 80 + x / 8, plane p giving bit p of its value.
+// A plane byte spread over eight pixels: byte i of the word (bits 8i to 8i + 7) is bit
+// 7 - i of the plane byte, the leftmost pixel first.
+static constexpr std::array<uint64_t, 256> spread_bits = [] {
+    std::array<uint64_t, 256> table{};
+    for (uint32_t byte = 0; byte < 256; byte++) {
+        for (uint32_t i = 0; i < 8; i++) {
+            table[byte] |= uint64_t((byte >> (7 - i)) & 1) << (8 * i);
+        }
+    }
+    return table;
+}();
+
+// Pixel (x, y) is bit 7 - x mod 8 of byte y * 80 + x / 8, plane p giving bit p of its value;
+// each plane offset gives the values of its eight pixels at once.
 static void render_graphics(Picture* picture, const std::array<Rgb, 16>& colours) {
-    for (int y = 0; y < picture->height; y++) {
-        for (int x = 0; x < picture->width; x++) {
-            uint32_t offset = uint32_t(y) * GRAPHICS_ROW_BYTES + uint32_t(x) / 8;
-            uint32_t bit = 7 - uint32_t(x) % 8;
-            uint8_t pixel = 0;
-            for (uint32_t p = 0; p < VGA_PLANES; p++) {
-                pixel = uint8_t(pixel | (((vga.memory[offset][p] >> bit) & 1) << p));
-            }
-            put(picture, x, y, colours[pixel]);
+    uint8_t* out = picture->rgb;
+    const uint32_t bytes = uint32_t(picture->height) * GRAPHICS_ROW_BYTES;
+    for (uint32_t offset = 0; offset < bytes; offset++) {
+        const PlaneBytes& planes = vga.memory[offset];
+        const uint64_t values = spread_bits[planes[0]] | spread_bits[planes[1]] << 1 |
+                                spread_bits[planes[2]] << 2 | spread_bits[planes[3]] << 3;
+        for (uint32_t i = 0; i < 8; i++) {
+            std::memcpy(out, colours[(values >> (8 * i)) & 0x0F].data(), 3);
+            out += 3;
         }
     }
 }
