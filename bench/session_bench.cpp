@@ -149,20 +149,23 @@ void pass_with_event(uint32_t buttons, int32_t x, int32_t y) {
     demo_loop_pass(&desktop, &loop);
 }
 
-// The pointer one pixel right and back, over the picture window and the colour window.
+// The pointer one pixel right and back, where its rows cover the desktop alone (arg 0) or
+// the colour window's labels over the picture window, the most nodes below it (arg 1).
 void pointer_move(benchmark::State& state) {
+    const int32_t x = state.range(0) != 0 ? 200 : 560;
+    const int32_t y = state.range(0) != 0 ? 200 : 440;
     start_demo();
     loop = {};
-    pass_with_event(0, 200, 200);
+    pass_with_event(0, x, y);
     pc_counters_clear();
-    int32_t x = 201;
+    int32_t dx = 1;
     for (auto _ : state) {
-        pass_with_event(0, x, 200);
-        x = x == 201 ? 200 : 201;
+        pass_with_event(0, x + dx, y);
+        dx ^= 1;
     }
     report_bus(state, bus_operations());
 }
-BENCHMARK(pointer_move)->Unit(benchmark::kMicrosecond);
+BENCHMARK(pointer_move)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A drag that follows every motion: the picture window, taken by its title, moved three
 // pixels right and two down and back, pointer, outline and window at each step.

@@ -15,6 +15,11 @@ struct Rect {
 // The smallest rectangle holding both a and b. out may be a or b.
 void rect_bounds(const Rect* a, const Rect* b, Rect* out);
 
+// 1 when a and b share a cell, else 0; the test rect_intersect makes first.
+inline int rect_overlaps(const Rect* a, const Rect* b) {
+    return a->x1 <= b->x2 && b->x1 <= a->x2 && a->y1 <= b->y2 && b->y1 <= a->y2;
+}
+
 // 1 and the common rectangle in out when a and b share a cell; 0 and out untouched when not.
 // out may be a or b.
 int rect_intersect(const Rect* a, const Rect* b, Rect* out);

@@ -19,7 +19,7 @@ static void overlap(int32_t a1, int32_t a2, int32_t b1, int32_t b2, int32_t* low
 }
 
 int rect_intersect(const Rect* a, const Rect* b, Rect* out) {
-    if (a->x1 > b->x2 || b->x1 > a->x2 || a->y1 > b->y2 || b->y1 > a->y2) {
+    if (!rect_overlaps(a, b)) {
         return 0;
     }
     Rect common;

@@ -25,23 +25,19 @@ static uint16_t crtc_base() {
 // port (0); 0 when none does.
 static int indexed_port(uint16_t port, VgaIndexed* unit, uint32_t* data) {
     const uint16_t crtc = crtc_base();
-    const struct {
-        VgaIndexed unit;
-        uint16_t index_port;
-        uint16_t data_port;
-    } ports[] = {
-        {VgaIndexed::Sequencer, SEQUENCER_INDEX_PORT, SEQUENCER_DATA_PORT},
-        {VgaIndexed::Graphics, GRAPHICS_INDEX_PORT, GRAPHICS_DATA_PORT},
-        {VgaIndexed::Crtc, uint16_t(crtc + CRTC_INDEX_PORT), uint16_t(crtc + CRTC_DATA_PORT)},
-    };
-    for (const auto& p : ports) {
-        if (port == p.index_port || port == p.data_port) {
-            *unit = p.unit;
-            *data = port == p.data_port;
-            return 1;
-        }
+    if (port == SEQUENCER_INDEX_PORT || port == SEQUENCER_DATA_PORT) {
+        *unit = VgaIndexed::Sequencer;
+        *data = port == SEQUENCER_DATA_PORT;
+    } else if (port == GRAPHICS_INDEX_PORT || port == GRAPHICS_DATA_PORT) {
+        *unit = VgaIndexed::Graphics;
+        *data = port == GRAPHICS_DATA_PORT;
+    } else if (port == crtc + CRTC_INDEX_PORT || port == crtc + CRTC_DATA_PORT) {
+        *unit = VgaIndexed::Crtc;
+        *data = port == crtc + CRTC_DATA_PORT;
+    } else {
+        return 0;
     }
-    return 0;
+    return 1;
 }
 
 void vga_port_write(uint16_t port, uint8_t value) {

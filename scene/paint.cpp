@@ -45,6 +45,11 @@ SceneNode* find_occluder(Desktop*, SceneNode* node, SceneNode* after) {
  * visible occluders plus one.
  */
 void paint_fragments(Desktop* desktop, SceneNode* node, SceneNode* occluder, const Rect* rect) {
+    // An occluder that misses rect leaves it as its one piece, so the walk goes on to the
+    // next member without a level of its own.
+    while (occluder != nullptr && !rect_overlaps(rect, &occluder->rect)) {
+        occluder = find_occluder(desktop, node, occluder);
+    }
     if (occluder == nullptr) {
         if (node->paint != nullptr) {
             if (desktop->paint_watch != nullptr) {
@@ -78,8 +83,10 @@ void paint_clipped(Desktop* desktop, SceneNode* node, const Rect* clip) {
         }
         return;
     }
+    // Most nodes of a repaint miss its clip, which the inline test tells at once.
     Rect area = node->rect;
-    if (clip != nullptr && rect_intersect(&node->rect, clip, &area) == 0) {
+    if (clip != nullptr &&
+        (!rect_overlaps(&node->rect, clip) || rect_intersect(&node->rect, clip, &area) == 0)) {
         return;
     }
     paint_fragments(desktop, node, find_occluder(desktop, node, nullptr), &area);

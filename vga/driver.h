@@ -167,6 +167,28 @@ inline void row_buffer_put_byte(RowBuffer* buffer, uint32_t gathered) {
     row_buffer_store_byte(buffer);
 }
 
+// A run's colour along row y, for the four positions x mod 4 that its dither tells apart,
+// as indices spread over the planes.
+using RowLanes = std::array<uint32_t, 4>;
+
+inline RowLanes run_colour_row(const RunColour* run, int32_t y) {
+    RowLanes lanes{};
+    for (int32_t x = 0; x < 4; ++x) {
+        lanes[x] = index_lanes[run_colour_at(run, x, y)];
+    }
+    return lanes;
+}
+
+// The eight pixels of a byte that starts at a multiple of 8, each in the colour of its
+// position: the row's four twice over.
+inline uint32_t row_lanes_byte(const RowLanes& lanes) {
+    uint32_t gathered = 0;
+    for (uint32_t i = 0; i < 8; ++i) {
+        gathered |= lanes[i & 3] & ((0x80u >> i) * 0x01010101u);
+    }
+    return gathered;
+}
+
 // Per cube cell, its palette index spread over the planes: index_lanes[cube_index[cell]].
 extern const std::array<uint32_t, 27> cube_lanes;
 

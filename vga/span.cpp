@@ -95,8 +95,18 @@ void draw_hline(Screen* screen, int32_t x, int32_t y, int32_t length, Colour col
     RowBuffer buffer{};
     row_buffer_open(&buffer, screen->video_selector, x, x + length - 1);
     row_buffer_begin(&buffer, y);
-    for (int32_t px = x; px < x + length; ++px) {
-        row_buffer_put(&buffer, run_colour_at(&run, px, y));
+    const RowLanes lanes = run_colour_row(&run, y);
+    const int32_t end = x + length;
+    int32_t px = x;
+    for (; px < end && (px & 7) != 0; ++px) {
+        row_buffer_put_lanes(&buffer, lanes[px & 3]);
+    }
+    const uint32_t whole_byte = row_lanes_byte(lanes);
+    for (; px + 8 <= end; px += 8) {
+        row_buffer_put_byte(&buffer, whole_byte);
+    }
+    for (; px < end; ++px) {
+        row_buffer_put_lanes(&buffer, lanes[px & 3]);
     }
     row_buffer_write(&buffer);
     row_buffer_close();

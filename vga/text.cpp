@@ -37,13 +37,14 @@ void draw_text(Screen* screen, int32_t box_x1, int32_t box_y1, int32_t box_x2, i
     row_buffer_open(&buffer, screen->video_selector, clip_x1, clip_x2);
     for (int32_t y = clip_y1; y <= clip_y2; ++y) {
         row_buffer_begin(&buffer, y);
+        const RowLanes fore_lanes = run_colour_row(&fore, y);
+        const RowLanes back_lanes = run_colour_row(&back, y);
         const uint32_t row = static_cast<uint32_t>(y) - static_cast<uint32_t>(by);
         for (int32_t x = clip_x1; x <= clip_x2; ++x) {
             const uint32_t col = static_cast<uint32_t>(x) - static_cast<uint32_t>(bx);
             const bool glyph = col < text_width && row <= 15 &&
                                (font[16 * codes[col / 8] + row] >> (7 - col % 8) & 1);
-            row_buffer_put(&buffer,
-                           glyph ? run_colour_at(&fore, x, y) : run_colour_at(&back, x, y));
+            row_buffer_put_lanes(&buffer, glyph ? fore_lanes[x & 3] : back_lanes[x & 3]);
         }
         row_buffer_write(&buffer);
     }
