@@ -37,10 +37,11 @@ struct CallbackSlot {
 
 static std::array<SegmentSelector, SEGMENT_SELECTOR_COUNT> segment_selectors;
 // The selector looked up last and its segment: a program draws through one selector, so
-// nearly every access finds it here. Handing out a descriptor empties it.
+// nearly every access finds it here. The key is the selector with bit 16 set, so that an
+// empty record (key 0) matches none. Handing out a descriptor empties it.
+static constexpr uint32_t LOOKUP_KEY_BIT = 0x10000;
 static struct {
-    uint32_t valid;
-    uint16_t selector;
+    uint32_t key;
     SelectorSegment segment;
 } last_lookup;
 static std::array<CallbackSlot, CALLBACK_COUNT> callbacks;
@@ -89,7 +90,7 @@ static int segment_selector_index(uint16_t selector) {
 }
 
 SelectorSegment dpmi_selector_segment(uint16_t selector) {
-    if (last_lookup.valid && last_lookup.selector == selector) {
+    if (last_lookup.key == (selector | LOOKUP_KEY_BIT)) {
         return last_lookup.segment;
     }
     const int index = segment_selector_index(selector);
@@ -97,7 +98,7 @@ SelectorSegment dpmi_selector_segment(uint16_t selector) {
         index < 0
             ? SelectorSegment{0, 0xFFFFFFFF}
             : SelectorSegment{static_cast<uint32_t>(segment_selectors[index].segment) * 16, 0xFFFF};
-    last_lookup = {1, selector, segment};
+    last_lookup = {selector | LOOKUP_KEY_BIT, segment};
     return segment;
 }
 

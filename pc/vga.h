@@ -72,9 +72,9 @@ constexpr uint8_t CRTC_INDEX_BITS = 0x1F;
 
 constexpr uint32_t DAC_ENTRIES = 256;
 
-// The bytes of the four planes at one plane offset, plane p at index p. The graphics
-// controller works on all four at once as one 32-bit word (vga_plane_word), in which each
-// plane keeps its byte's lane.
+// The bytes of the four planes at one plane offset, plane p at index p, as the latches
+// hold them. The graphics controller works on all four at once as one 32-bit word
+// (vga_plane_word), in which each plane keeps its byte's lane.
 using PlaneBytes = std::array<uint8_t, VGA_PLANES>;
 
 // The sequencer, the graphics controller and the CRTC: registers behind an index port and a
@@ -172,7 +172,7 @@ struct VgaDac {
 };
 
 struct Vga {
-    std::array<PlaneBytes, VGA_PLANE_BYTES> memory; // memory[plane offset][plane]
+    std::array<std::array<uint8_t, VGA_PLANE_BYTES>, VGA_PLANES> planes;
     PlaneBytes latches;
     uint8_t misc_output; // bit 0: CRTC and input status at 3Dxh (else 3Bxh)
     uint32_t retrace_phase;

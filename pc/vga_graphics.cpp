@@ -27,7 +27,9 @@ static uint32_t apply_function(uint32_t function, uint32_t data, uint32_t latch)
 
 uint8_t vga_graphics_read(uint32_t plane_offset, uint32_t plane) {
     const VgaAccess& a = vga_registers.access;
-    vga.latches = vga.memory[plane_offset];
+    for (uint32_t p = 0; p < VGA_PLANES; p++) {
+        vga.latches[p] = vga.planes[p][plane_offset];
+    }
     if (a.read_mode == 0) {
         return vga.latches[plane];
     }
@@ -69,8 +71,10 @@ void vga_graphics_write(uint32_t plane_offset, uint8_t value, uint32_t plane_ena
     if (a.write_mode != 1) {
         data = apply_function(a.function_select, data, latch);
     }
-    const uint32_t result = (data & mask) | (latch & ~mask);
-    const uint32_t enable = vga_plane_lanes(plane_enable);
-    const uint32_t stored = vga_plane_word(vga.memory[plane_offset]);
-    vga.memory[plane_offset] = vga_plane_bytes((stored & ~enable) | (result & enable));
+    const PlaneBytes bytes = vga_plane_bytes((data & mask) | (latch & ~mask));
+    for (uint32_t p = 0; p < VGA_PLANES; p++) {
+        if ((plane_enable >> p) & 1) {
+            vga.planes[p][plane_offset] = bytes[p];
+        }
+    }
 }

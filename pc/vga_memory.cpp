@@ -42,8 +42,8 @@ void vga_memory_write(uint32_t linear_address, uint8_t value) {
     if (offset >= a.window_bytes) {
         return;
     }
-    if (a.write_path == VgaWritePath::OnePlane) {
-        vga.memory[offset & (VGA_PLANE_BYTES - 1)][a.one_plane] = value;
+    if (a.write_path == VgaWritePath::OnePlane) [[likely]] {
+        vga.planes[a.one_plane][offset & (VGA_PLANE_BYTES - 1)] = value;
         return;
     }
     uint32_t plane_enable = a.map_mask;
@@ -54,7 +54,7 @@ void vga_memory_write(uint32_t linear_address, uint8_t value) {
 }
 
 uint8_t pc_plane_byte(int plane, uint32_t offset) {
-    return vga.memory[offset & (VGA_PLANE_BYTES - 1)][uint32_t(plane) & 3];
+    return vga.planes[uint32_t(plane) & 3][offset & (VGA_PLANE_BYTES - 1)];
 }
 
 WriteRegisters pc_write_registers() {

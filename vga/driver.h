@@ -137,14 +137,20 @@ constexpr std::array<uint32_t, 16> index_lanes = [] {
     return lanes;
 }();
 
-// The gathered byte goes into each plane row, on top of the kept bits of an edge byte.
-inline void row_buffer_store_byte(RowBuffer* buffer) {
+// A gathered byte goes into each plane row, on top of the kept bits of an edge byte. The
+// byte and the word are read first: the stores into the plane rows may alias anything.
+inline void row_buffer_store(RowBuffer* buffer, uint32_t gathered) {
+    const uint32_t byte = buffer->byte;
     for (uint32_t p = 0; p < PLANES; ++p) {
-        buffer->planes[p][buffer->byte] |= static_cast<uint8_t>(buffer->gathered >> (8 * p));
+        buffer->planes[p][byte] |= static_cast<uint8_t>(gathered >> (8 * p));
     }
     buffer->gathered = 0;
     buffer->bit = 0x80;
-    ++buffer->byte;
+    buffer->byte = byte + 1;
+}
+
+inline void row_buffer_store_byte(RowBuffer* buffer) {
+    row_buffer_store(buffer, buffer->gathered);
 }
 
 // The next pixel, given as its index spread over the planes (index_lanes).
@@ -163,8 +169,7 @@ inline void row_buffer_put(RowBuffer* buffer, uint8_t index) {
 // Eight pixels at once, when the next pixel is the first of its byte: their indices
 // spread over the planes, each pixel's bits already at its place in the byte.
 inline void row_buffer_put_byte(RowBuffer* buffer, uint32_t gathered) {
-    buffer->gathered = gathered;
-    row_buffer_store_byte(buffer);
+    row_buffer_store(buffer, gathered);
 }
 
 // A run's colour along row y, for the four positions x mod 4 that its dither tells apart,
