@@ -7,7 +7,8 @@
 // A picture pixel (bytes blue, green, red) dithered under the levels of its screen
 // position, as its index spread over the planes.
 static uint32_t pixel_lanes(const DitherLevels* levels, const uint8_t* p) {
-    return cube_lanes[levels->red[p[2]] + levels->green[p[1]] + levels->blue[p[0]]];
+    const uint32_t cell = uint32_t{levels->red[p[2]]} + levels->green[p[1]] + levels->blue[p[0]];
+    return cube_lanes[cell];
 }
 
 // The eight pixels of one byte, the first at a screen x that is a multiple of 8, so that
