@@ -148,6 +148,8 @@ extern const VgaRegisters& vga_registers;
 // the register the index selects and works the access out again.
 void vga_index_write(VgaIndexed unit, uint8_t value);
 void vga_data_write(VgaIndexed unit, uint8_t value);
+// An index write and then a data write, as a 16-bit output to the index port makes them.
+void vga_index_data_write(VgaIndexed unit, uint8_t index, uint8_t value);
 uint8_t vga_index_read(VgaIndexed unit);
 uint8_t vga_data_read(VgaIndexed unit);
 // All registers 0, as at power-on, before the BIOS sets a mode.

@@ -27,9 +27,11 @@ static uint32_t apply_function(uint32_t function, uint32_t data, uint32_t latch)
 
 uint8_t vga_graphics_read(uint32_t plane_offset, uint32_t plane) {
     const VgaAccess& a = vga_registers.access;
-    for (uint32_t p = 0; p < VGA_PLANES; p++) {
-        vga.latches[p] = vga.planes[p][plane_offset];
-    }
+    // Gathered before they are stored, so that the latches are one store that a later word
+    // load of them can take from.
+    const PlaneBytes latches = {vga.planes[0][plane_offset], vga.planes[1][plane_offset],
+                                vga.planes[2][plane_offset], vga.planes[3][plane_offset]};
+    vga.latches = latches;
     if (a.read_mode == 0) {
         return vga.latches[plane];
     }

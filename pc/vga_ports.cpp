@@ -80,8 +80,7 @@ void vga_port_write16(uint16_t port, uint16_t value) {
     VgaIndexed unit = {};
     uint32_t data = 0;
     if (indexed_port(port, &unit, &data) && !data) {
-        vga_index_write(unit, uint8_t(value));
-        vga_data_write(unit, uint8_t(value >> 8));
+        vga_index_data_write(unit, uint8_t(value), uint8_t(value >> 8));
         return;
     }
     vga_port_write(port, uint8_t(value));

@@ -120,6 +120,15 @@ static void choose_write_path(VgaAccess* a) {
  * register the index selects, and an index past the unit's last register reaches nothing:
  * a write is lost and a read finds the bus undriven.
  */
+// The register index of the unit takes value, and the access follows.
+static void register_write(VgaIndexed unit, const IndexedUnit& u, uint8_t index, uint8_t value) {
+    if (index < u.registers.size()) {
+        u.registers[index] = value;
+        decode_register(&registers.access, unit, index, value);
+        choose_write_path(&registers.access);
+    }
+}
+
 void vga_index_write(VgaIndexed unit, uint8_t value) {
     const IndexedUnit u = indexed_unit(unit);
     *u.index = value & u.index_bits;
@@ -127,12 +136,13 @@ void vga_index_write(VgaIndexed unit, uint8_t value) {
 
 void vga_data_write(VgaIndexed unit, uint8_t value) {
     const IndexedUnit u = indexed_unit(unit);
-    const uint8_t index = *u.index;
-    if (index < u.registers.size()) {
-        u.registers[index] = value;
-        decode_register(&registers.access, unit, index, value);
-        choose_write_path(&registers.access);
-    }
+    register_write(unit, u, *u.index, value);
+}
+
+void vga_index_data_write(VgaIndexed unit, uint8_t index, uint8_t value) {
+    const IndexedUnit u = indexed_unit(unit);
+    *u.index = index & u.index_bits;
+    register_write(unit, u, index & u.index_bits, value);
 }
 
 uint8_t vga_index_read(VgaIndexed unit) {
