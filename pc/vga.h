@@ -96,14 +96,6 @@ struct VgaCrtc {
     std::array<uint8_t, CRTC_REGISTERS> registers;
 };
 
-// How the write path computes a byte, chosen for each register setting so that the common
-// settings skip the general computation.
-enum class VgaWritePath {
-    OnePlane, // write mode 0, no set/reset, rotate or function, bit mask FFh, one plane
-              // enabled, no odd/even: the CPU byte lands unchanged in that plane
-    General,
-};
-
 // What a CPU access to video memory does under the current register settings, each field
 // a decoding of the registers' bits (vga_registers.cpp). Words hold one lane per plane.
 struct VgaAccess {
@@ -113,8 +105,10 @@ struct VgaAccess {
     uint32_t odd_even_writes; // even addresses reach planes 0 and 2, odd ones 1 and 3
     uint32_t odd_even_reads;  // reads take the plane's low bit from address bit 0
     uint32_t map_mask;        // planes that writes may reach, bits 3-0
-    VgaWritePath write_path;
-    uint32_t one_plane;        // OnePlane: the plane written
+    // The shortcut of the commonest setting, write mode 0 without set/reset, rotate or
+    // function, bit mask FFh, one plane enabled and no odd/even: the CPU byte lands
+    // unchanged in that plane, given here; none under any other setting.
+    uint8_t* one_plane;
     uint32_t write_mode;       // 0..3
     uint32_t rotate_count;     // right rotation of the CPU byte in write modes 0 and 3
     uint32_t function_select;  // 0 replace, 1 AND, 2 OR, 3 XOR with the latch

@@ -32,8 +32,10 @@ uint8_t vga_graphics_read(uint32_t plane_offset, uint32_t plane) {
     const PlaneBytes latches = {vga.planes[0][plane_offset], vga.planes[1][plane_offset],
                                 vga.planes[2][plane_offset], vga.planes[3][plane_offset]};
     vga.latches = latches;
+    // Read mode 0: the plane's latch, taken from the plane rather than read back from the
+    // latches just stored.
     if (a.read_mode == 0) {
-        return vga.latches[plane];
+        return vga.planes[plane][plane_offset];
     }
     // Read mode 1: a bit is 1 where every plane that takes part matches its colour bit.
     const PlaneBytes mismatch =

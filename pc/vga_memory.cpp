@@ -42,8 +42,8 @@ void vga_memory_write(uint32_t linear_address, uint8_t value) {
     if (offset >= a.window_bytes) {
         return;
     }
-    if (a.write_path == VgaWritePath::OnePlane) [[likely]] {
-        vga.planes[a.one_plane][offset & (VGA_PLANE_BYTES - 1)] = value;
+    if (a.one_plane != nullptr) [[likely]] {
+        a.one_plane[offset & (VGA_PLANE_BYTES - 1)] = value;
         return;
     }
     uint32_t plane_enable = a.map_mask;

@@ -5,10 +5,10 @@
 #include <utility>
 
 // A picture pixel (bytes blue, green, red) dithered under the levels of its screen
-// position, as its index spread over the planes.
-static uint32_t pixel_lanes(const DitherLevels* levels, const uint8_t* p) {
+// position, as what it adds to its byte in the row buffer (cube_lanes) at place x mod 8.
+static uint32_t pixel_lanes(const DitherLevels* levels, uint32_t place, const uint8_t* p) {
     const uint32_t cell = uint32_t{levels->red[p[2]]} + levels->green[p[1]] + levels->blue[p[0]];
-    return cube_lanes[cell];
+    return cube_lanes[place][cell];
 }
 
 // The eight pixels of one byte, the first at a screen x that is a multiple of 8, so that
@@ -17,8 +17,7 @@ static uint32_t gather_byte(const DitherLevels* levels, const uint8_t* source,
                             uint32_t pixel_bytes) {
     uint32_t gathered = 0;
     for (uint32_t i = 0; i < 8; ++i) {
-        const uint32_t bit = 0x80u >> i;
-        gathered |= pixel_lanes(&levels[i & 3], source + i * pixel_bytes) & (bit * 0x01010101u);
+        gathered |= pixel_lanes(&levels[i & 3], i, source + i * pixel_bytes);
     }
     return gathered;
 }
@@ -72,13 +71,15 @@ void blit_image(Screen* screen, int32_t dest_x, int32_t dest_y, const uint8_t* p
         const uint8_t* source = readable ? row : BLACK;
         int32_t x = x1;
         for (; x <= x2 && (x & 7) != 0; ++x, source += pixel_bytes) {
-            row_buffer_put_lanes(&buffer, pixel_lanes(&levels[x & 3], source));
+            row_buffer_put_lanes(&buffer,
+                                 pixel_lanes(&levels[x & 3], static_cast<uint32_t>(x) & 7, source));
         }
         for (; x + 7 <= x2; x += 8, source += 8 * pixel_bytes) {
             row_buffer_put_byte(&buffer, gather_byte(levels, source, pixel_bytes));
         }
         for (; x <= x2; ++x, source += pixel_bytes) {
-            row_buffer_put_lanes(&buffer, pixel_lanes(&levels[x & 3], source));
+            row_buffer_put_lanes(&buffer,
+                                 pixel_lanes(&levels[x & 3], static_cast<uint32_t>(x) & 7, source));
         }
         row_buffer_write(&buffer);
         row += pitch_bytes;

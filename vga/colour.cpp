@@ -11,10 +11,12 @@ static constexpr std::array<uint8_t, 27> cube_table = {
 };
 const std::array<uint8_t, 27> cube_index = cube_table;
 
-constinit const std::array<uint32_t, 27> cube_lanes = [] {
-    std::array<uint32_t, 27> lanes{};
-    for (uint32_t cell = 0; cell < lanes.size(); ++cell) {
-        lanes[cell] = index_lanes[cube_table[cell]];
+constinit const std::array<std::array<uint32_t, 27>, 8> cube_lanes = [] {
+    std::array<std::array<uint32_t, 27>, 8> lanes{};
+    for (uint32_t place = 0; place < lanes.size(); ++place) {
+        for (uint32_t cell = 0; cell < lanes[place].size(); ++cell) {
+            lanes[place][cell] = index_lanes[cube_table[cell]] & ((0x80u >> place) * 0x01010101u);
+        }
     }
     return lanes;
 }();

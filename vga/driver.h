@@ -194,8 +194,9 @@ inline uint32_t row_lanes_byte(const RowLanes& lanes) {
     return gathered;
 }
 
-// Per cube cell, its palette index spread over the planes: index_lanes[cube_index[cell]].
-extern const std::array<uint32_t, 27> cube_lanes;
+// Per place of a pixel in its byte (x mod 8) and cube cell: the cell's palette index
+// spread over the planes at that pixel's bit, what the pixel adds to its gathered byte.
+extern const std::array<std::array<uint32_t, 27>, 8> cube_lanes;
 
 // The dither as tables, for the primitives that dither every pixel from its components:
 // per threshold (indexed as dither_thresholds) and component value, the level
