@@ -125,9 +125,9 @@ struct VgaAccess {
 /*
  * The registers of the indexed units and the access worked out from them. Decoding after
  * every register write is sound only while nothing else writes them: the record lives in
- * vga_registers.cpp, where vga_index_write and vga_data_write are its only writers, and the
- * other units see it read-only through vga_registers. In builds with assertions every video
- * access checks that the access still is what the registers give.
+ * vga_registers.cpp, where the functions below are its only writers, and the other units
+ * see it read-only through vga_registers. In builds with assertions every video access
+ * checks that the access still is what the registers give.
  */
 struct VgaRegisters {
     VgaSequencer sequencer;
