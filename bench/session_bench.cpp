@@ -96,13 +96,14 @@ void session(benchmark::State& state) {
     uint64_t first_run = 0;
     for (auto _ : state) {
         pc_reset();
-        if (!host_script.open(&options)) {
+        int exit_code = 0;
+        if (!host_script.open(&options, &exit_code)) {
             state.SkipWithError("the script host refused the session");
             return;
         }
-        pc_set_poll_hook(host_script.poll, nullptr);
+        host_session_begin(&host_script, &options);
         dos::main();
-        pc_set_poll_hook(nullptr, nullptr);
+        host_session_end();
         host_script.close();
         // Every run must do the same work, or the times would not compare.
         first_run = first_run != 0 ? first_run : bus_operations();
@@ -172,7 +173,7 @@ BENCHMARK(pointer_move)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void follow_drag_step(benchmark::State& state) {
     start_demo();
     loop = {};
-    loop.rate_limit = 0;
+    loop.drag.rate_limit = 0;
     pass_with_event(1, 200, 110);
     pc_counters_clear();
     int32_t step = 1;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
 
 constexpr uint32_t VGA_PLANES = 4;
@@ -74,7 +73,7 @@ constexpr uint32_t DAC_ENTRIES = 256;
 
 // The bytes of the four planes at one plane offset, plane p at index p, as the latches
 // hold them. The graphics controller works on all four at once as one 32-bit word
-// (vga_plane_word), in which each plane keeps its byte's lane.
+// (vga_plane_word), plane p in its lane, bits 8p to 8p + 7.
 using PlaneBytes = std::array<uint8_t, VGA_PLANES>;
 
 // The sequencer, the graphics controller and the CRTC: registers behind an index port and a
@@ -215,23 +214,21 @@ inline uint32_t vga_blink_enable() {
     return vga.attribute.registers[AC_MODE_CONTROL] & 0x08;
 }
 
-// The four plane bytes as one word and back. Lanes are whatever the host's byte order
-// makes them; words built from plane bytes (vga_plane_lanes) keep the same order.
+// The four plane bytes as one word and back: plane p in bits 8p to 8p + 7.
 inline uint32_t vga_plane_word(const PlaneBytes& bytes) {
-    return std::bit_cast<uint32_t>(bytes);
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+           uint32_t(bytes[3]) << 24;
 }
 inline PlaneBytes vga_plane_bytes(uint32_t word) {
-    return std::bit_cast<PlaneBytes>(word);
+    return {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
 }
 // A word whose lane p is FFh where bit p of bits is 1, else 00h; bits above 3 are ignored.
 inline constexpr std::array<uint32_t, 16> vga_plane_lane_table = [] {
     std::array<uint32_t, 16> table{};
     for (uint32_t bits = 0; bits < 16; bits++) {
-        PlaneBytes lanes{};
         for (uint32_t p = 0; p < VGA_PLANES; p++) {
-            lanes[p] = (bits >> p) & 1 ? 0xFF : 0x00;
+            table[bits] |= ((bits >> p) & 1) ? 0xFFu << (8 * p) : 0;
         }
-        table[bits] = std::bit_cast<uint32_t>(lanes);
     }
     return table;
 }();
