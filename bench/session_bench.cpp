@@ -1,7 +1,8 @@
 // The speed of the software PC under the desktop's real work: a whole painting-heavy session
 // of windemo on the headless host, one pointer move, one step of a drag that follows every
-// motion, the planes-to-RGB frame and the start-up. Beside each time, the bus operations per
-// call and per second of the host's time, which together say how fast the model runs.
+// motion, the planes-to-RGB frame and the start-up. Beside each time, the bus operations of
+// each kind per call and all of them per second of the host's time, which together say how
+// fast the model runs.
 #include "host/host.h"
 #include "input/input.h"
 #include "pc/pc.h"
@@ -18,16 +19,29 @@
 
 namespace {
 
-uint64_t bus_operations() {
-    const BusCounters bus = pc_counters();
+uint64_t bus_operations(const BusCounters& bus) {
     return bus.port_writes + bus.port_reads + bus.video_reads + bus.video_writes;
 }
 
-// operations were made over all of the state's iterations.
-void report_bus(benchmark::State& state, uint64_t operations) {
-    const auto total = static_cast<double>(operations);
-    state.counters["bus_ops"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
-    state.counters["bus_ops_per_s"] = benchmark::Counter(total, benchmark::Counter::kIsRate);
+void add_counters(BusCounters* total, const BusCounters& more) {
+    total->port_writes += more.port_writes;
+    total->port_reads += more.port_reads;
+    total->video_reads += more.video_reads;
+    total->video_writes += more.video_writes;
+}
+
+// bus holds the operations of all of the state's iterations: each kind per call, and all
+// of them per second.
+void report_bus(benchmark::State& state, const BusCounters& bus) {
+    const auto per_call = [](uint64_t count) {
+        return benchmark::Counter(static_cast<double>(count), benchmark::Counter::kAvgIterations);
+    };
+    state.counters["port_writes"] = per_call(bus.port_writes);
+    state.counters["port_reads"] = per_call(bus.port_reads);
+    state.counters["video_reads"] = per_call(bus.video_reads);
+    state.counters["video_writes"] = per_call(bus.video_writes);
+    state.counters["bus_ops_per_s"] =
+        benchmark::Counter(static_cast<double>(bus_operations(bus)), benchmark::Counter::kIsRate);
 }
 
 /*
@@ -87,12 +101,12 @@ const char* session_script_path() {
 
 // The whole program, as its launcher runs it, on the script host. Started where no picture
 // file lies, so its views show black, which costs the blit what any picture does.
-void session(benchmark::State& state) {
+void session_whole(benchmark::State& state) {
     HostOptions options = {};
     options.program = "session_bench";
     options.kind = HostKind::Script;
     options.script_path = session_script_path();
-    uint64_t operations = 0;
+    BusCounters total = {};
     uint64_t first_run = 0;
     for (auto _ : state) {
         pc_reset();
@@ -106,16 +120,17 @@ void session(benchmark::State& state) {
         host_session_end();
         host_script.close();
         // Every run must do the same work, or the times would not compare.
-        first_run = first_run != 0 ? first_run : bus_operations();
-        if (bus_operations() != first_run) {
+        const uint64_t operations = bus_operations(pc_counters());
+        first_run = first_run != 0 ? first_run : operations;
+        if (operations != first_run) {
             state.SkipWithError("a run made other bus traffic than the first");
             return;
         }
-        operations += bus_operations();
+        add_counters(&total, pc_counters());
     }
-    report_bus(state, operations);
+    report_bus(state, total);
 }
-BENCHMARK(session)->Unit(benchmark::kMillisecond);
+BENCHMARK(session_whole)->Unit(benchmark::kMillisecond);
 
 Screen screen;
 Desktop desktop;
@@ -133,15 +148,15 @@ void start_demo() {
     demo_scene_build(&desktop);
 }
 
-void startup(benchmark::State& state) {
-    uint64_t operations = 0;
+void session_start_up(benchmark::State& state) {
+    BusCounters total = {};
     for (auto _ : state) {
         start_demo();
-        operations += bus_operations();
+        add_counters(&total, pc_counters());
     }
-    report_bus(state, operations);
+    report_bus(state, total);
 }
-BENCHMARK(startup)->Unit(benchmark::kMillisecond);
+BENCHMARK(session_start_up)->Unit(benchmark::kMillisecond);
 
 // One pass of the main loop with one mouse event waiting, as the driver's handler queues it.
 void pass_with_event(uint32_t buttons, int32_t x, int32_t y) {
@@ -150,11 +165,9 @@ void pass_with_event(uint32_t buttons, int32_t x, int32_t y) {
     demo_loop_pass(&desktop, &loop);
 }
 
-// The pointer one pixel right and back, where its rows cover the desktop alone (arg 0) or
-// the colour window's labels over the picture window, the most nodes below it (arg 1).
-void pointer_move(benchmark::State& state) {
-    const int32_t x = state.range(0) != 0 ? 200 : 560;
-    const int32_t y = state.range(0) != 0 ? 200 : 440;
+// The pointer one pixel right and back from (x, y): over the bare desktop, or where its
+// rows cover the colour window's labels above the picture window, the most nodes below it.
+void session_pointer_move(benchmark::State& state, int32_t x, int32_t y) {
     start_demo();
     loop = {};
     pass_with_event(0, x, y);
@@ -164,13 +177,14 @@ void pointer_move(benchmark::State& state) {
         pass_with_event(0, x + dx, y);
         dx ^= 1;
     }
-    report_bus(state, bus_operations());
+    report_bus(state, pc_counters());
 }
-BENCHMARK(pointer_move)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(session_pointer_move, desktop, 560, 440)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(session_pointer_move, windows, 200, 200)->Unit(benchmark::kMicrosecond);
 
 // A drag that follows every motion: the picture window, taken by its title, moved three
 // pixels right and two down and back, pointer, outline and window at each step.
-void follow_drag_step(benchmark::State& state) {
+void session_follow_drag_step(benchmark::State& state) {
     start_demo();
     loop = {};
     loop.drag.rate_limit = 0;
@@ -181,12 +195,12 @@ void follow_drag_step(benchmark::State& state) {
         pass_with_event(1, step != 0 ? 203 : 200, step != 0 ? 112 : 110);
         step ^= 1;
     }
-    report_bus(state, bus_operations());
+    report_bus(state, pc_counters());
 }
-BENCHMARK(follow_drag_step)->Unit(benchmark::kMicrosecond);
+BENCHMARK(session_follow_drag_step)->Unit(benchmark::kMicrosecond);
 
 // The planes of the demo's screen turned into the RGB picture a host shows: no bus traffic.
-void frame(benchmark::State& state) {
+void session_frame(benchmark::State& state) {
     start_demo();
     static Picture picture;
     for (auto _ : state) {
@@ -194,6 +208,6 @@ void frame(benchmark::State& state) {
         benchmark::DoNotOptimize(picture.rgb[0]);
     }
 }
-BENCHMARK(frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(session_frame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
