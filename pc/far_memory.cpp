@@ -6,12 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+[[noreturn]] static void protection_fault(uint16_t selector, uint32_t offset) {
+    std::fprintf(stderr, "general protection fault: selector %04X, offset %08X\n", selector,
+                 offset);
+    std::abort();
+}
+
 static uint32_t linear_address(uint16_t selector, uint32_t offset) {
     const SelectorSegment segment = dpmi_selector_segment(selector);
     if (offset > segment.limit) [[unlikely]] {
-        std::fprintf(stderr, "general protection fault: selector %04X, offset %08X\n", selector,
-                     offset);
-        std::abort();
+        protection_fault(selector, offset);
     }
     return segment.base + offset;
 }
