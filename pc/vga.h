@@ -108,6 +108,10 @@ struct VgaAccess {
     // function, bit mask FFh, one plane enabled and no odd/even: the CPU byte lands
     // unchanged in that plane, given here; none under any other setting.
     uint8_t* one_plane;
+    // The shortcut of the single-pixel setting, write mode 2 with the function replace, all
+    // four planes enabled and no odd/even: each plane takes bit p of the CPU byte where the
+    // bit mask is 1 and its latch elsewhere. Non-zero when it applies.
+    uint32_t spread_to_all_planes;
     uint32_t write_mode;       // 0..3
     uint32_t rotate_count;     // right rotation of the CPU byte in write modes 0 and 3
     uint32_t function_select;  // 0 replace, 1 AND, 2 OR, 3 XOR with the latch
@@ -243,6 +247,8 @@ constexpr uint32_t vga_plane_lanes(uint32_t bits) {
 // returns); a write computes each plane's byte and stores it in the planes of plane_enable.
 uint8_t vga_graphics_read(uint32_t plane_offset, uint32_t plane);
 void vga_graphics_write(uint32_t plane_offset, uint8_t value, uint32_t plane_enable);
+// The write under the setting of VgaAccess::spread_to_all_planes.
+void vga_graphics_spread(uint32_t plane_offset, uint8_t value);
 
 void vga_attribute_write(uint8_t value);
 uint8_t vga_attribute_read_index();

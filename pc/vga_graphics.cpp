@@ -82,3 +82,12 @@ void vga_graphics_write(uint32_t plane_offset, uint8_t value, uint32_t plane_ena
         }
     }
 }
+
+void vga_graphics_spread(uint32_t plane_offset, uint8_t value) {
+    const uint32_t mask = vga_registers.access.bit_mask;
+    const PlaneBytes bytes =
+        vga_plane_bytes((vga_plane_lanes(value) & mask) | (vga_plane_word(vga.latches) & ~mask));
+    for (uint32_t p = 0; p < VGA_PLANES; p++) {
+        vga.planes[p][plane_offset] = bytes[p];
+    }
+}

@@ -46,6 +46,10 @@ void vga_memory_write(uint32_t linear_address, uint8_t value) {
         a.one_plane[offset & (VGA_PLANE_BYTES - 1)] = value;
         return;
     }
+    if (a.spread_to_all_planes) {
+        vga_graphics_spread(offset & (VGA_PLANE_BYTES - 1), value);
+        return;
+    }
     uint32_t plane_enable = a.map_mask;
     if (a.odd_even_writes) {
         plane_enable &= (offset & 1) ? 0x0A : 0x05;

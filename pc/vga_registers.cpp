@@ -100,11 +100,13 @@ static void decode_register(VgaAccess* a, VgaIndexed unit, uint8_t index, uint8_
     }
 }
 
-// The write shortcut the decoded fields allow, if any.
+// The write shortcuts the decoded fields allow, if any.
 static void choose_write_path(VgaAccess* a) {
+    const uint32_t odd_even = a->chain_odd_even | a->odd_even_writes | a->odd_even_reads;
+    a->spread_to_all_planes =
+        a->write_mode == 2 && a->function_select == 0 && a->map_mask == 0x0F && !odd_even;
     const uint32_t plain = a->write_mode == 0 && a->enable_set_reset == 0 && a->rotate_count == 0 &&
-                           a->function_select == 0 && a->bit_mask == 0xFFFFFFFF &&
-                           !(a->chain_odd_even | a->odd_even_writes | a->odd_even_reads);
+                           a->function_select == 0 && a->bit_mask == 0xFFFFFFFF && !odd_even;
     if (plain && a->map_mask != 0 && (a->map_mask & (a->map_mask - 1)) == 0) {
         a->one_plane = vga.planes[static_cast<uint32_t>(std::countr_zero(a->map_mask))].data();
     } else {

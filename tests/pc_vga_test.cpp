@@ -228,19 +228,27 @@ uint32_t test_seed() {
     return given != nullptr ? uint32_t(std::strtoul(given, nullptr, 10)) : 20240611u;
 }
 
-// Half the settings are the plain write mode 0 that the model takes a shortcut for (with
-// any map mask), the other half anything at all.
+// A third of the settings are the plain write mode 0 that the model takes a shortcut for
+// (with any map mask), a third the single-pixel method's write mode 2 that it takes another
+// for (with any bit mask), the rest anything at all.
 RegisterSetting random_setting(std::mt19937& random) {
     const auto byte = [&random]() { return uint8_t(random()); };
     RegisterSetting r = {byte(), byte(), byte(), byte(), byte(), byte(),
                          byte(), byte(), byte(), byte(), byte()};
-    if (random() & 1) {
+    const uint32_t kind = random() % 3;
+    if (kind != 0) {
+        r.mode &= 0xEC; // no odd/even reads, write mode 0 ...
+        r.miscellaneous &= 0xFD;
+        r.memory_mode |= 0x04;
+        r.data_rotate &= 0xE7; // ... and the function replace
+    }
+    if (kind == 1) {
         r.enable_set_reset &= 0xF0;
         r.data_rotate &= 0xE0;
-        r.mode &= 0xEC;
-        r.miscellaneous &= 0xFD;
         r.bit_mask = 0xFF;
-        r.memory_mode |= 0x04;
+    } else if (kind == 2) {
+        r.mode |= 0x02;
+        r.map_mask |= 0x0F;
     }
     return r;
 }
