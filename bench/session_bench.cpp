@@ -1,8 +1,8 @@
 // The speed of the software PC under the desktop's real work: a whole painting-heavy session
 // of windemo on the headless host, one pointer move, one step of a drag that follows every
-// motion, the planes-to-RGB frame and the start-up. Beside each time, the bus operations of
-// each kind per call and all of them per second of the host's time, which together say how
-// fast the model runs.
+// motion and the start-up (frame_bench times the planes-to-RGB frame). Beside each time, the
+// bus operations of each kind per call and all of them per second of the host's time, which
+// together say how fast the model runs.
 #include "host/host.h"
 #include "input/input.h"
 #include "pc/pc.h"
@@ -198,16 +198,5 @@ void session_follow_drag_step(benchmark::State& state) {
     report_bus(state, pc_counters());
 }
 BENCHMARK(session_follow_drag_step)->Unit(benchmark::kMicrosecond);
-
-// The planes of the demo's screen turned into the RGB picture a host shows: no bus traffic.
-void session_frame(benchmark::State& state) {
-    start_demo();
-    static Picture picture;
-    for (auto _ : state) {
-        pc_render(&picture);
-        benchmark::DoNotOptimize(picture.rgb[0]);
-    }
-}
-BENCHMARK(session_frame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -12,12 +12,11 @@ const char* const HOST_VERSION = "1.0";
 
 constexpr long MAX_SCALE = 16;
 
-static void usage(const char* program) {
+static void usage(const char* program, uint32_t prefers_window) {
     std::printf(
         "usage: %s [--window | --terminal | --script FILE] [options]\n"
         "\n"
-        "Hosts (the window when a display is there and the program prefers it, else the\n"
-        "terminal):\n"
+        "Hosts (%s):\n"
         "  --window         show the screen in a window\n"
         "  --terminal       show the screen on this terminal\n"
         "  --script FILE    run headless, fed by the steps in FILE\n"
@@ -49,7 +48,10 @@ static void usage(const char* program) {
         "     file that cannot be written\n"
         "The window host runs without a display only on SDL's offscreen or dummy video\n"
         "driver named in SDL_VIDEODRIVER, as tests do.\n",
-        program, MAX_SCALE, program);
+        program,
+        prefers_window ? "the window when a display is there, else the terminal"
+                       : "the terminal unless another is asked for",
+        MAX_SCALE, program);
 }
 
 // Stops the parse on a bad command line: the message, and where to look.
@@ -112,7 +114,7 @@ static int parse_option(int argc, char** argv, int* index, HostOptions* options,
     const char* program = options->program;
     const char* option = argv[*index];
     if (std::strcmp(option, "-h") == 0 || std::strcmp(option, "--help") == 0) {
-        usage(program);
+        usage(program, options->prefers_window);
         *exit_code = 0;
         return 0;
     }
