@@ -22,7 +22,6 @@
  * as it goes, and is delivered by the same rules; the recorder writes that script down.
  */
 
-constexpr uint64_t MICROSECONDS_PER_SECOND = 1000000;
 // Fastest rate of new frames. While the bus is quiet the picture is still looked at now
 // and then, since the video BIOS changes modes and colours past the bus.
 constexpr uint64_t FRAME_US = 16667;

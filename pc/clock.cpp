@@ -3,7 +3,6 @@
 #include "pc/machine.h"
 
 // Each tick of the timer adds 5 units of 1/91 s.
-static constexpr uint64_t MICROSECONDS_PER_SECOND = 1000000;
 static constexpr int32_t UNITS_PER_TICK = 5;
 
 struct Clock {

@@ -48,6 +48,7 @@ void pc_mouse_buttons(uint32_t buttons);
 // The timer ticks TIMER_INPUT_HZ / TIMER_DIVISOR times a second, about 18.2.
 constexpr uint64_t TIMER_INPUT_HZ = 1193180;
 constexpr uint64_t TIMER_DIVISOR = 65536;
+constexpr uint64_t MICROSECONDS_PER_SECOND = 1000000; // the unit hosts tell time in
 void pc_advance_time_us(uint64_t microseconds);
 uint64_t pc_time_us();
 

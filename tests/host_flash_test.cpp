@@ -3,7 +3,7 @@
 // on SDL's offscreen driver, its output read back: a drag step tints exactly the pixels the
 // bus wrote, the tints fade to the plain frame, the panel shows the step's bus counts, and
 // the program's trace and screenshot are the same with the views on and off.
-#include "host/sdl/views.h"
+#include "host/sdl/sdl.h"
 #include "input/input.h"
 #include "windemo/windemo.h"
 

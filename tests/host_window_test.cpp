@@ -2,7 +2,7 @@
 // the host itself on SDL's dummy video driver, fed input through SDL's own event queue as
 // the window system would feed it.
 #include "host/host.h"
-#include "host/sdl/letterbox.h"
+#include "host/sdl/sdl.h"
 #include "tests/pc_model.h"
 #include "vga/vga.h"
 

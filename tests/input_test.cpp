@@ -238,25 +238,6 @@ Desktop desktop;
 
 using dos::RealModeRegisters;
 
-struct Point {
-    int32_t x;
-    int32_t y;
-};
-
-// The driver's own position, in its units.
-Point driver_position() {
-    const RealModeRegisters registers = int33(0x0003);
-    return {static_cast<uint16_t>(registers.ecx), static_cast<uint16_t>(registers.edx)};
-}
-
-bool operator==(const Point& a, const Point& b) {
-    return a.x == b.x && a.y == b.y;
-}
-
-std::ostream& operator<<(std::ostream& out, const Point& p) {
-    return out << "(" << p.x << ", " << p.y << ")";
-}
-
 // Hardware events reach the handler at interrupt time, which is a poll point of the
 // program: here the one in kbhit.
 void at_interrupt_time(const std::function<void()>& events) {
@@ -366,15 +347,15 @@ TEST_F(Mouse, OpenSetsTheDriverToEighthPixelsOverTheDesktop) {
     EXPECT_EQ(queue_space(&mouse_queue), 255u);
 
     // Set after the range: before it, the reset's range would have pinned it at 639, 479.
-    EXPECT_EQ(driver_position(), (Point{2560, 1920}));
+    EXPECT_EQ(mouse_position(), (MousePosition{2560, 1920}));
     // Ratio 8 on both axes: 8 mickeys are 8 units, where the reset's vertical 16 gives 4.
     at_interrupt_time([] { pc_mouse_motion(8, 8); });
-    EXPECT_EQ(driver_position(), (Point{2568, 1928}));
+    EXPECT_EQ(mouse_position(), (MousePosition{2568, 1928}));
     // The range ends at (width - 1) * 8 and (height - 1) * 8.
     at_interrupt_time([] { pc_mouse_motion(100000, 100000); });
-    EXPECT_EQ(driver_position(), (Point{5112, 3832}));
+    EXPECT_EQ(mouse_position(), (MousePosition{5112, 3832}));
     at_interrupt_time([] { pc_mouse_motion(-100000, -100000); });
-    EXPECT_EQ(driver_position(), (Point{0, 0}));
+    EXPECT_EQ(mouse_position(), (MousePosition{0, 0}));
 
     const std::vector<MouseEvent> events = take_events();
     ASSERT_EQ(events.size(), 3u);
@@ -538,7 +519,7 @@ TEST_F(Mouse, CloseStopsEventsRestoresTheRatioAndFreesTheCallback) {
     // A driver left with the freed address would call whoever took it next.
     EXPECT_EQ(foreign_calls, 0) << "the driver still has a handler";
     // The reset's ratio: 8 mickeys are 8 units across, 16 are 8 units down.
-    EXPECT_EQ(driver_position(), (Point{2568, 1928}));
+    EXPECT_EQ(mouse_position(), (MousePosition{2568, 1928}));
     taken.give_back();
 
     // The host has 16 callbacks, so a leak would show well before the 40th time.

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 
 constexpr uint32_t VIDEO_WINDOW = 0xA0000;
 constexpr uint32_t TEXT_WINDOW = 0xB8000;
@@ -28,6 +29,26 @@ inline dos::RealModeRegisters int33(uint16_t ax, uint16_t cx = 0, uint16_t dx = 
     registers.es = es;
     dos::dpmi_simulate_interrupt(0x33, &registers);
     return registers;
+}
+
+// The mouse driver's pointer position (function 0003h), in its own units, which it gives
+// as signed 16-bit words.
+struct MousePosition {
+    int32_t x;
+    int32_t y;
+};
+
+inline MousePosition mouse_position() {
+    const dos::RealModeRegisters registers = int33(0x0003);
+    return {static_cast<int16_t>(registers.ecx), static_cast<int16_t>(registers.edx)};
+}
+
+inline bool operator==(const MousePosition& a, const MousePosition& b) {
+    return a.x == b.x && a.y == b.y;
+}
+
+inline std::ostream& operator<<(std::ostream& out, const MousePosition& p) {
+    return out << "(" << p.x << ", " << p.y << ")";
 }
 
 // Power-on of the units under test, then the mode, counters cleared.

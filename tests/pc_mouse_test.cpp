@@ -18,15 +18,6 @@ void handler(RealModeRegisters* registers) {
     calls.push_back(*registers);
 }
 
-struct Position {
-    int32_t x;
-    int32_t y;
-};
-
-Position position() {
-    const RealModeRegisters registers = int33(0x0003);
-    return {static_cast<int16_t>(registers.ecx), static_cast<int16_t>(registers.edx)};
-}
 
 uint16_t u16(int32_t value) {
     return static_cast<uint16_t>(value);
@@ -69,27 +60,27 @@ TEST_F(Mouse, ResetAnswersInstalledAndRestoresTheDefaults) {
     const RealModeRegisters answer = int33(0x0000);
     EXPECT_EQ(answer.eax & 0xFFFF, 0xFFFFu);
     EXPECT_EQ(answer.ebx & 0xFFFF, 3u); // three buttons
-    EXPECT_EQ(position().x, 320);
-    EXPECT_EQ(position().y, 240);
+    EXPECT_EQ(mouse_position().x, 320);
+    EXPECT_EQ(mouse_position().y, 240);
 
     // Range back to the screen, ratio back to 8/16, handler disconnected.
     int33(0x0004, 5000, 5000);
-    EXPECT_EQ(position().x, 639);
-    EXPECT_EQ(position().y, 479);
+    EXPECT_EQ(mouse_position().x, 639);
+    EXPECT_EQ(mouse_position().y, 479);
     int33(0x0004, 100, 100);
     pc_mouse_motion(16, 16);
-    EXPECT_EQ(position().x, 116);
-    EXPECT_EQ(position().y, 108);
+    EXPECT_EQ(mouse_position().x, 116);
+    EXPECT_EQ(mouse_position().y, 108);
     EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(Mouse, ResetInTextModeCentresOnTheTextScreen) {
     int33(0x0000);
-    EXPECT_EQ(position().x, 320);
-    EXPECT_EQ(position().y, 100);
+    EXPECT_EQ(mouse_position().x, 320);
+    EXPECT_EQ(mouse_position().y, 100);
     int33(0x0004, 1000, 1000);
-    EXPECT_EQ(position().x, 639);
-    EXPECT_EQ(position().y, 199);
+    EXPECT_EQ(mouse_position().x, 639);
+    EXPECT_EQ(mouse_position().y, 199);
 }
 
 TEST_F(Mouse, NoMouseAnswersZeroAndReportsNothing) {
@@ -130,13 +121,13 @@ TEST_F(Mouse, RangeClampsThePointer) {
         int33(0x0008, 0x8000, 0x7FFF);
         int33(0x0004, u16(c.start), u16(c.start));
         int33(0x0007, u16(c.first), u16(c.second));
-        EXPECT_EQ(position().x, c.after_range);
-        EXPECT_EQ(position().y, c.start);
+        EXPECT_EQ(mouse_position().x, c.after_range);
+        EXPECT_EQ(mouse_position().y, c.start);
         int33(0x0008, u16(c.first), u16(c.second));
-        EXPECT_EQ(position().y, c.after_range);
+        EXPECT_EQ(mouse_position().y, c.after_range);
         int33(0x0004, u16(c.set_to), u16(c.set_to));
-        EXPECT_EQ(position().x, c.after_set);
-        EXPECT_EQ(position().y, c.after_set);
+        EXPECT_EQ(mouse_position().x, c.after_set);
+        EXPECT_EQ(mouse_position().y, c.after_set);
     }
 }
 
@@ -173,8 +164,8 @@ TEST_F(Mouse, MotionFollowsTheMickeyRatio) {
         calls.clear();
         for (size_t i = 0; i < c.mickeys.size(); ++i) {
             pc_mouse_motion(c.mickeys[i], c.mickeys[i]);
-            EXPECT_EQ(position().x, c.positions[i]) << "motion " << i;
-            EXPECT_EQ(position().y, c.positions[i]) << "motion " << i;
+            EXPECT_EQ(mouse_position().x, c.positions[i]) << "motion " << i;
+            EXPECT_EQ(mouse_position().y, c.positions[i]) << "motion " << i;
         }
         EXPECT_EQ(calls.size(), c.mickeys.size());
     }
@@ -278,8 +269,8 @@ TEST_F(Mouse, MoveToReachesTheEighthPixelInOneMotion) {
         pc_mouse_motion(1, 1);
         calls.clear();
         pc_mouse_move_to(c.x, c.y);
-        EXPECT_EQ(position().x, c.at_x);
-        EXPECT_EQ(position().y, c.at_y);
+        EXPECT_EQ(mouse_position().x, c.at_x);
+        EXPECT_EQ(mouse_position().y, c.at_y);
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].eax, 1u);
         EXPECT_EQ(calls[0].ecx, static_cast<uint32_t>(c.at_x));
@@ -291,8 +282,8 @@ TEST_F(Mouse, SetPositionCallsNoHandler) {
     eighth_pixels();
     int33(0x0004, 100, 200);
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(position().x, 100);
-    EXPECT_EQ(position().y, 200);
+    EXPECT_EQ(mouse_position().x, 100);
+    EXPECT_EQ(mouse_position().y, 200);
 }
 
 // The round trip a program makes: callback, handler on, events, handler off, free.

@@ -1,6 +1,6 @@
 // The paint flash's memory: which pixels each batch of video writes reached, how often and
 // with what kind of drawing, and the fading tints that it paints over the frame.
-#include "host/sdl/views.h"
+#include "host/sdl/sdl.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,6 +1,6 @@
 // The letterbox: the picture's whole-number scale and place in the window, and the way
 // back from a pointer position to a picture pixel.
-#include "host/sdl/letterbox.h"
+#include "host/sdl/sdl.h"
 
 // A window that is minimised may report no size; it counts as one point or pixel.
 static int64_t at_least_one(int32_t length) {

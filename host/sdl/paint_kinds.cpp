@@ -1,6 +1,6 @@
 // The kinds of drawing told apart from the video writes of graphics mode 12h, with the
 // adapter's registers and the bus counters at each write.
-#include "host/sdl/views.h"
+#include "host/sdl/sdl.h"
 
 #include <algorithm>
 #include <bit>

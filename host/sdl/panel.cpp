@@ -1,12 +1,11 @@
 // The bus panel: the bus operations of the last frame and per second, the pixels the last
 // frame's writes reached and the frames per second, as text in the display driver's font.
-#include "host/sdl/views.h"
+#include "host/sdl/sdl.h"
 #include "vga/vga.h"
 
 #include <cstdio>
 #include <cstring>
 
-constexpr uint64_t MICROSECONDS_PER_SECOND = 1000000;
 constexpr uint32_t PANEL_BACKGROUND = 0xD0000000; // ARGB: black, the frame faintly through
 
 static BusCounters counters_between(const BusCounters& from, const BusCounters& to) {

@@ -1,6 +1,6 @@
 // The views over the window's frame: which of them are on, the observer of the bus that
 // feeds them, and the texture they are drawn in, blended over the frame at the window's scale.
-#include "host/sdl/views.h"
+#include "host/sdl/sdl.h"
 
 #include <algorithm>
 #include <cstring>

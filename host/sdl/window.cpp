@@ -1,8 +1,7 @@
 // The window host: the adapter's picture in a resizable SDL window at a whole-number
 // scale with black bars around it, and the window's keyboard and mouse as steps.
 #include "host/host.h"
-#include "host/sdl/letterbox.h"
-#include "host/sdl/views.h"
+#include "host/sdl/sdl.h"
 
 #include <SDL.h>
 

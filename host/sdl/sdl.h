@@ -1,3 +1,64 @@
+// Inside the window host: the letterbox that places the picture in the window, and the
+// views of how the program paints, drawn over its frame.
+#pragma once
+
+#include "host/host.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+
+// --- The letterbox ---
+
+// Where the picture goes in the window, and which picture pixel a pointer position is on.
+// Pure arithmetic, so that it can be checked over a table of sizes.
+//
+// A window has two sizes: in points, the unit of pointer positions and window sizes, and
+// in pixels, the unit of drawing (its drawable). They differ on HiDPI displays. The picture
+// is drawn at a whole number of drawable pixels per picture pixel, the largest at which it
+// fits, at least one, centred, with black bars around it. A picture larger than the
+// drawable is shown at scale 1, centred, its edges cut.
+
+struct Size {
+    int32_t width;
+    int32_t height;
+};
+
+struct WindowView {
+    Size window;   // points
+    Size drawable; // pixels
+    Size picture;  // the adapter's picture, in its pixels
+};
+
+// The picture's place in the drawable, in drawable pixels: left, top, width and height.
+struct Letterbox {
+    int32_t scale; // drawable pixels per picture pixel
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+};
+
+// The smallest window, in points.
+constexpr Size WINDOW_MINIMUM = {640, 480};
+
+Letterbox letterbox_place(const WindowView* view);
+
+// The picture pixel under the window point (x, y), which may lie outside the window while
+// a button is held. 1: on the picture; 0: on a bar, and *pixel_x, *pixel_y are the nearest
+// pixel of the picture's edge.
+int letterbox_pixel(const WindowView* view, int32_t x, int32_t y, int32_t* pixel_x,
+                    int32_t* pixel_y);
+
+// The window size in points that shows view's picture at scale drawable pixels per
+// picture pixel, for the ratio of drawable pixels to points that view's window has. Scale 0
+// picks the largest at which the window fits into usable, in points, at least 1. Never
+// smaller than WINDOW_MINIMUM.
+Size letterbox_window_size(const WindowView* view, int32_t scale, Size usable);
+
+// --- The views ---
+
 // The window's views of how the program paints, drawn over its frame and never into it.
 // The paint flash (F9) tints each pixel that the program's video writes reached, for
 // FLASH_FADE_US after the frame that first showed it, fading; the colour tells the kind of
@@ -7,14 +68,6 @@
 // and the screenshots are the same with them on or off.
 // Positions are pixels of the frame (the adapter's picture), origin top-left; rectangles
 // include both corners.
-#pragma once
-
-#include "host/host.h"
-
-#include <SDL.h>
-
-#include <array>
-#include <cstdint>
 
 // --- Kinds of drawing, as the writes show them (paint_kinds.cpp says how) ---
 
