@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <iterator>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 const char* const HOST_VERSION = "1.0";
 
@@ -193,8 +193,9 @@ static int distinct_files(const HostOptions* options, int* exit_code) {
             const char* second = options->*path_options[j].field;
             if (first && second && same_file(first, second)) {
                 char message[64];
-                std::snprintf(message, sizeof message, "%s and %s name one file: ",
-                              path_options[i].name, path_options[j].name);
+                std::snprintf(message, sizeof message,
+                              "%s and %s name one file: ", path_options[i].name,
+                              path_options[j].name);
                 return refuse(options->program, message, first, exit_code);
             }
         }

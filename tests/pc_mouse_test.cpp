@@ -18,7 +18,6 @@ void handler(RealModeRegisters* registers) {
     calls.push_back(*registers);
 }
 
-
 uint16_t u16(int32_t value) {
     return static_cast<uint16_t>(value);
 }

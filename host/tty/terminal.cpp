@@ -107,8 +107,7 @@ static void hold_messages() {
     }
     terminal.held_messages = std::tmpfile();
     terminal.saved_stderr = terminal.held_messages ? dup(STDERR_FILENO) : -1;
-    if (terminal.saved_stderr < 0 ||
-        dup2(fileno(terminal.held_messages), STDERR_FILENO) < 0) {
+    if (terminal.saved_stderr < 0 || dup2(fileno(terminal.held_messages), STDERR_FILENO) < 0) {
         if (terminal.held_messages) {
             std::fclose(terminal.held_messages);
         }
