@@ -127,6 +127,21 @@ void host_record_discard();
 // 1 on success; 0 after a message.
 int host_record_name_now();
 
+// The script language, a line at a time: what the headless host reads and the recorder
+// writes.
+// The longest wait a line may ask for: a day.
+constexpr uint32_t SCRIPT_MAX_WAIT_MS = 86400000;
+// The bytes of a line, its end not counted, and its NUL.
+constexpr size_t SCRIPT_LINE_BYTES = 512;
+
+// One line of a script, without its line end, as a step. 1: a step; 0: a blank or comment
+// line; -1: not a step. The line is split in place.
+int script_parse_line(char* line, HostStep* step);
+// The line that script_parse_line reads as step, without its line end. 1: the line; 0: the
+// step has none (a Quit, a screenshot whose path is empty or holds a blank, a wait past the
+// longest).
+int script_format_step(const HostStep* step, char line[SCRIPT_LINE_BYTES]);
+
 // Keys, named as the script language names them: each host maps its own keys to these
 // names, and their codes are in one table.
 // 1 and the key as a step when name is a key's name or a one-character word of a printable

@@ -1,7 +1,6 @@
 // The recorder: a session in real time written, step by step as it happens, as the script
 // that replays it on the headless host.
 #include "host/host.h"
-#include "host/script/script.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -3,7 +3,6 @@
 // host with the same keys in the same ticks, wherever the program first reads its clock.
 #include "dos/dos.h"
 #include "host/host.h"
-#include "host/script/script.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
