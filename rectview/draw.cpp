@@ -15,7 +15,7 @@ static void fill_cells(const Rect* area, const char* digit) {
     for (int32_t y = area->y1; y <= area->y2; y++) {
         for (int32_t x = area->x1; x <= area->x2; x++) {
             dos::gotoxy(x, y);
-            dos::cprintf(digit);
+            dos::cprintf("%s", digit);
         }
     }
 }
