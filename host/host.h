@@ -127,6 +127,10 @@ void host_record_discard();
 // 1 on success; 0 after a message.
 int host_record_name_now();
 
+// A whole decimal number from low to high that is all of word, as options and script lines
+// take them. 1 and the number; 0 otherwise.
+int host_parse_integer(const char* word, long low, long high, long* value);
+
 // The script language, a line at a time: what the headless host reads and the recorder
 // writes.
 // The longest wait a line may ask for: a day.

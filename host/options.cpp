@@ -3,7 +3,6 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -98,10 +97,8 @@ static const PathOption path_options[] = {
 };
 
 static int parse_scale(const char* word, uint32_t* scale) {
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(word, &end, 10);
-    if (errno != 0 || end == word || *end != '\0' || value < 1 || value > MAX_SCALE) {
+    long value = 0;
+    if (!host_parse_integer(word, 1, MAX_SCALE, &value)) {
         return 0;
     }
     *scale = static_cast<uint32_t>(value);

@@ -28,7 +28,7 @@ static int split(char* line, char* words[MAX_WORDS]) {
     return count;
 }
 
-static int parse_integer(const char* word, long low, long high, long* value) {
+int host_parse_integer(const char* word, long low, long high, long* value) {
     char* end = nullptr;
     errno = 0;
     const long parsed = std::strtol(word, &end, 10);
@@ -66,7 +66,7 @@ static const NumberedKey numbered_keys[] = {
 static int parse_numbered_key(const char* word, const char* number, HostStep* step) {
     long code = 0;
     for (const NumberedKey& numbered : numbered_keys) {
-        if (std::strcmp(word, numbered.word) == 0 && parse_integer(number, 1, 255, &code)) {
+        if (std::strcmp(word, numbered.word) == 0 && host_parse_integer(number, 1, 255, &code)) {
             step->kind = StepKind::Key;
             step->code = static_cast<uint8_t>(code);
             step->extended = numbered.extended;
@@ -89,8 +89,8 @@ static int parse_step(char* words[], int count, HostStep* step) {
     if (std::strcmp(verb, "move") == 0 && count == 3) {
         step->kind = StepKind::Move;
         long y = 0;
-        if (!parse_integer(words[1], INT32_MIN, INT32_MAX, &value) ||
-            !parse_integer(words[2], INT32_MIN, INT32_MAX, &y)) {
+        if (!host_parse_integer(words[1], INT32_MIN, INT32_MAX, &value) ||
+            !host_parse_integer(words[2], INT32_MIN, INT32_MAX, &y)) {
             return 0;
         }
         step->x = static_cast<int32_t>(value);
@@ -105,7 +105,7 @@ static int parse_step(char* words[], int count, HostStep* step) {
     }
     if (std::strcmp(verb, "wait") == 0 && count == 2) {
         step->kind = StepKind::Wait;
-        if (!parse_integer(words[1], 0, SCRIPT_MAX_WAIT_MS, &value)) {
+        if (!host_parse_integer(words[1], 0, SCRIPT_MAX_WAIT_MS, &value)) {
             return 0;
         }
         step->milliseconds = static_cast<uint32_t>(value);
