@@ -133,6 +133,8 @@ int host_parse_integer(const char* word, long low, long high, long* value);
 
 // The script language, a line at a time: what the headless host reads and the recorder
 // writes.
+// A wait counts whole milliseconds of the machine's microseconds.
+constexpr uint64_t MICROSECONDS_PER_MILLISECOND = 1000;
 // The longest wait a line may ask for: a day.
 constexpr uint32_t SCRIPT_MAX_WAIT_MS = 86400000;
 // The bytes of a line, its end not counted, and its NUL.

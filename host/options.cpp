@@ -96,6 +96,19 @@ static const PathOption path_options[] = {
     {"--record", &HostOptions::record_path},
 };
 
+// The options that set a flag.
+struct FlagOption {
+    const char* name;
+    uint32_t HostOptions::*field;
+};
+
+static const FlagOption flag_options[] = {
+    {"--fullscreen", &HostOptions::fullscreen},
+    {"--no-mouse", &HostOptions::no_mouse},
+    {"--flash", &HostOptions::flash},
+    {"--stats", &HostOptions::stats},
+};
+
 static int parse_scale(const char* word, uint32_t* scale) {
     long value = 0;
     if (!host_parse_integer(word, 1, MAX_SCALE, &value)) {
@@ -154,18 +167,12 @@ static int parse_option(int argc, char** argv, int* index, HostOptions* options,
             return refuse(program, message, option, exit_code);
         }
         known = 1;
-    } else if (std::strcmp(option, "--fullscreen") == 0) {
-        options->fullscreen = 1;
-        known = 1;
-    } else if (std::strcmp(option, "--no-mouse") == 0) {
-        options->no_mouse = 1;
-        known = 1;
-    } else if (std::strcmp(option, "--flash") == 0) {
-        options->flash = 1;
-        known = 1;
-    } else if (std::strcmp(option, "--stats") == 0) {
-        options->stats = 1;
-        known = 1;
+    }
+    for (const FlagOption& flag : flag_options) {
+        if (std::strcmp(option, flag.name) == 0) {
+            options->*flag.field = 1;
+            known = 1;
+        }
     }
     return known ? 1 : refuse(program, "unknown option ", option, exit_code);
 }

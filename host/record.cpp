@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <cstring>
 
-constexpr uint64_t MICROSECONDS_PER_MILLISECOND = 1000;
-
 struct Recorder {
     uint32_t recording;
     OutputFile output; // written by whole lines through its descriptor, never buffered

@@ -86,9 +86,9 @@ static void press_esc_when_empty() {
     }
 }
 
-static void set_buttons(uint32_t buttons) {
-    session.buttons = buttons;
-    pc_mouse_buttons(buttons);
+static void set_button(uint32_t button, uint32_t down) {
+    session.buttons = down ? session.buttons | button : session.buttons & ~button;
+    pc_mouse_buttons(session.buttons);
 }
 
 // A screenshot that F12 asked for gets the first free name. 0 when there is none.
@@ -122,16 +122,12 @@ static void deliver(const HostStep* given) {
         pc_mouse_move_to(step->x, step->y);
         break;
     case StepKind::Down:
-        set_buttons(session.buttons | LEFT_BUTTON);
-        break;
     case StepKind::Up:
-        set_buttons(session.buttons & ~LEFT_BUTTON);
+        set_button(LEFT_BUTTON, step->kind == StepKind::Down);
         break;
     case StepKind::RightDown:
-        set_buttons(session.buttons | RIGHT_BUTTON);
-        break;
     case StepKind::RightUp:
-        set_buttons(session.buttons & ~RIGHT_BUTTON);
+        set_button(RIGHT_BUTTON, step->kind == StepKind::RightDown);
         break;
     case StepKind::Key:
         if (step->extended) {
@@ -142,7 +138,7 @@ static void deliver(const HostStep* given) {
         break;
     case StepKind::Wait:
         if (step->milliseconds > 0) {
-            begin_wait(pc_time_us() + uint64_t{step->milliseconds} * 1000);
+            begin_wait(pc_time_us() + uint64_t{step->milliseconds} * MICROSECONDS_PER_MILLISECOND);
         }
         break;
     case StepKind::Screenshot:
@@ -210,13 +206,13 @@ static void session_poll(void*, PollPoint point) {
         return;
     }
     session.last_poll = PollKind::Replayed;
-    HostStep step;
-    if (!session.quitting && session.host->next_step(&step)) {
-        deliver(&step);
-        return;
-    }
     if (session.quitting) {
         press_esc_when_empty();
+        return;
+    }
+    HostStep step;
+    if (session.host->next_step(&step)) {
+        deliver(&step);
         return;
     }
     session.last_poll = PollKind::Idle;
