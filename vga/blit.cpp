@@ -63,7 +63,7 @@ void blit_image(Screen* screen, int32_t dest_x, int32_t dest_y, const uint8_t* p
 
     const auto x1 = static_cast<int32_t>(dx1);
     const auto x2 = static_cast<int32_t>(dx2);
-    RowBuffer buffer{};
+    RowBuffer buffer;
     row_buffer_open(&buffer, screen->video_selector, x1, x2);
     for (auto y = static_cast<int32_t>(dy1); y <= dy2; ++y) {
         row_buffer_begin(&buffer, y);

@@ -59,17 +59,7 @@ constinit const std::array<DitherLevels, 16> dither_levels = [] {
 }();
 
 int32_t map_colour(int32_t x, int32_t y, Colour colour, uint8_t* index) {
-    const uint32_t red = ((colour >> 16 & 0xFF) + 64) >> 7;
-    const uint32_t green = ((colour >> 8 & 0xFF) + 64) >> 7;
-    const uint32_t blue = ((colour & 0xFF) + 64) >> 7;
-    const uint32_t cell = red * 9 + green * 3 + blue;
-    // Compared as a whole word: a colour with bits in 24..31 never matches.
-    if (colour == exact_colours[cell]) {
-        *index = cube_index[cell];
-        return 1;
-    }
-    *index = dither_lookup(x, y, colour);
-    return 0;
+    return colour_index(x, y, colour, index);
 }
 
 uint32_t dither_index(int32_t x, int32_t y, Colour colour) {

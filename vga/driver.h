@@ -60,6 +60,21 @@ inline uint8_t dither_lookup(int32_t x, int32_t y, Colour colour) {
     return cube_index[dither_cell(dither_threshold(x, y), colour)];
 }
 
+// map_colour, inline for the primitives that map a colour per pixel or per run.
+inline int32_t colour_index(int32_t x, int32_t y, Colour colour, uint8_t* index) {
+    const uint32_t red = ((colour >> 16 & 0xFF) + 64) >> 7;
+    const uint32_t green = ((colour >> 8 & 0xFF) + 64) >> 7;
+    const uint32_t blue = ((colour & 0xFF) + 64) >> 7;
+    const uint32_t cell = red * 9 + green * 3 + blue;
+    // Compared as a whole word: a colour with bits in 24..31 never matches.
+    if (colour == exact_colours[cell]) {
+        *index = cube_index[cell];
+        return 1;
+    }
+    *index = dither_lookup(x, y, colour);
+    return 0;
+}
+
 // One colour drawn over many pixels: the exact test is made once, since it depends on the
 // colour alone; a colour without an exact match is dithered at each pixel's position.
 struct RunColour {
@@ -70,7 +85,7 @@ struct RunColour {
 
 inline void run_colour_init(RunColour* run, Colour colour) {
     run->colour = colour;
-    run->exact = map_colour(0, 0, colour, &run->index);
+    run->exact = colour_index(0, 0, colour, &run->index);
 }
 
 inline uint8_t run_colour_at(const RunColour* run, int32_t x, int32_t y) {

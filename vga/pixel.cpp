@@ -9,7 +9,7 @@ void put_pixel(Screen* screen, int32_t x, int32_t y, Colour colour) {
         return;
     }
     uint8_t index = 0;
-    map_colour(x, y, colour, &index);
+    colour_index(x, y, colour, &index);
     single_pixel(screen->video_selector, x, y, index);
 }
 

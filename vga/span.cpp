@@ -92,7 +92,7 @@ void draw_hline(Screen* screen, int32_t x, int32_t y, int32_t length, Colour col
     }
     RunColour run{};
     run_colour_init(&run, colour);
-    RowBuffer buffer{};
+    RowBuffer buffer;
     row_buffer_open(&buffer, screen->video_selector, x, x + length - 1);
     row_buffer_begin(&buffer, y);
     const RowLanes lanes = run_colour_row(&run, y);

@@ -45,7 +45,7 @@ void draw_text(Screen* screen, int32_t box_x1, int32_t box_y1, int32_t box_x2, i
     const uint64_t text_width = uint64_t{8} * length;
     const auto* codes = reinterpret_cast<const uint8_t*>(text);
 
-    RowBuffer buffer{};
+    RowBuffer buffer;
     row_buffer_open(&buffer, screen->video_selector, clip_x1, clip_x2);
     for (int32_t y = clip_y1; y <= clip_y2; ++y) {
         row_buffer_begin(&buffer, y);
