@@ -13,9 +13,10 @@
  * the parent. The sequence is recomputed from the links at every step; nothing is cached.
  */
 
-// The member of the sequence that follows current, hidden or not.
+// The member of the sequence that follows current, hidden or not. Climbing (from a last
+// child) and hidden members are rare; so marked, the usual step runs through without a jump.
 static SceneNode* next_candidate(SceneNode* current) {
-    while (current->next_sibling == nullptr && current->parent != nullptr) {
+    while (current->next_sibling == nullptr && current->parent != nullptr) [[unlikely]] {
         current = current->parent;
     }
     if (current->next_sibling != nullptr) {
@@ -26,7 +27,7 @@ static SceneNode* next_candidate(SceneNode* current) {
 
 SceneNode* find_occluder(Desktop*, SceneNode* node, SceneNode* after) {
     SceneNode* candidate = next_candidate(after != nullptr ? after : node);
-    while (candidate != nullptr && candidate->hidden != 0) {
+    while (candidate != nullptr && candidate->hidden != 0) [[unlikely]] {
         candidate = next_candidate(candidate);
     }
     return candidate;
