@@ -25,9 +25,16 @@ inline int rect_overlaps(const Rect* a, const Rect* b) {
 // This and the two below are inline: the painter's walk calls them at nearly every step.
 
 // The overlap of the closed ranges [a1, a2] and [b1, b2], each taken in ascending order,
-// written low end first. Only called when the ranges overlap.
+// written low end first. Only called when a1 <= b2 and b1 <= a2.
 inline void rect_range_overlap(int32_t a1, int32_t a2, int32_t b1, int32_t b2, int32_t* low_out,
                                int32_t* high_out) {
+    // Every rectangle the programs build has its ranges in order already; then the larger low
+    // end cannot pass the smaller high end, and nothing is left to sort.
+    if (a1 <= a2 && b1 <= b2) {
+        *low_out = std::max(a1, b1);
+        *high_out = std::min(a2, b2);
+        return;
+    }
     const int32_t low = std::max(std::min(a1, a2), std::min(b1, b2));
     const int32_t high = std::min(std::max(a1, a2), std::max(b1, b2));
     *low_out = std::min(low, high);

@@ -13,9 +13,10 @@
  * the parent. The sequence is recomputed from the links at every step; nothing is cached.
  */
 
-// The member of the sequence that follows current, hidden or not.
+// The member of the sequence that follows current, hidden or not. Climbing (from a last
+// child) and hidden members are rare; so marked, the usual step runs through without a jump.
 static SceneNode* next_candidate(SceneNode* current) {
-    while (current->next_sibling == nullptr && current->parent != nullptr) {
+    while (current->next_sibling == nullptr && current->parent != nullptr) [[unlikely]] {
         current = current->parent;
     }
     if (current->next_sibling != nullptr) {
@@ -26,7 +27,7 @@ static SceneNode* next_candidate(SceneNode* current) {
 
 SceneNode* find_occluder(Desktop*, SceneNode* node, SceneNode* after) {
     SceneNode* candidate = next_candidate(after != nullptr ? after : node);
-    while (candidate != nullptr && candidate->hidden != 0) {
+    while (candidate != nullptr && candidate->hidden != 0) [[unlikely]] {
         candidate = next_candidate(candidate);
     }
     return candidate;
@@ -70,26 +71,37 @@ void paint_fragments(Desktop* desktop, SceneNode* node, SceneNode* occluder, con
     }
 }
 
+// Whether a node takes part in painting clip: it is shown and meets clip (any clip, when
+// there is none).
+static bool shows_in(const SceneNode* node, const Rect* clip) {
+    return node->hidden == 0 && (clip == nullptr || rect_overlaps(&node->rect, clip));
+}
+
 // A node with children is never painted itself: its children, in list order, paint its
 // area, later ones on top. Hidden children are left out, as they are left out of the
-// occluder sequence; what no shown child covers stays as the screen has it.
-void paint_clipped(Desktop* desktop, SceneNode* node, const Rect* clip) {
-    if (node->hidden != 0) {
-        return;
-    }
-    if (node->first_child != nullptr) {
-        for (SceneNode* child = node->first_child; child != nullptr; child = child->next_sibling) {
-            paint_clipped(desktop, child, clip);
+// occluder sequence; what no shown child covers stays as the screen has it. Children lie
+// inside their parent, so a clip that misses the parent misses all of them. Takes a node
+// that shows_in clip.
+static void paint_shown(Desktop* desktop, SceneNode* node, const Rect* clip) {
+    if (node->first_child == nullptr) {
+        Rect area = node->rect;
+        if (clip != nullptr) {
+            rect_intersect(&node->rect, clip, &area); // they meet, so area is their overlap
         }
+        paint_fragments(desktop, node, find_occluder(desktop, node, nullptr), &area);
         return;
     }
-    // Most nodes of a repaint miss its clip, which the inline test tells at once.
-    Rect area = node->rect;
-    if (clip != nullptr &&
-        (!rect_overlaps(&node->rect, clip) || rect_intersect(&node->rect, clip, &area) == 0)) {
-        return;
+    for (SceneNode* child = node->first_child; child != nullptr; child = child->next_sibling) {
+        if (shows_in(child, clip)) {
+            paint_shown(desktop, child, clip);
+        }
     }
-    paint_fragments(desktop, node, find_occluder(desktop, node, nullptr), &area);
+}
+
+void paint_clipped(Desktop* desktop, SceneNode* node, const Rect* clip) {
+    if (shows_in(node, clip)) {
+        paint_shown(desktop, node, clip);
+    }
 }
 
 void paint_node(Desktop* desktop, SceneNode* node) {

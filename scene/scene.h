@@ -126,6 +126,7 @@ SceneNode* find_occluder(Desktop* desktop, SceneNode* node, SceneNode* after);
 // nor any later member of the sequence covers. For nodes without children.
 void paint_fragments(Desktop* desktop, SceneNode* node, SceneNode* occluder, const Rect* rect);
 // Paints the visible part of a shown node, or of its children, within *clip if clip is given.
+// Children lie inside their parent's rect: a clip that misses the parent misses them all.
 void paint_clipped(Desktop* desktop, SceneNode* node, const Rect* clip);
 // paint_clipped without a clip.
 void paint_node(Desktop* desktop, SceneNode* node);

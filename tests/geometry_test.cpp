@@ -107,6 +107,26 @@ TEST(RectIntersect, SharedEdgeOverlapsAndGapDoesNot) {
     EXPECT_TRUE(inside == (Rect{2, 3, 4, 5}));
 }
 
+// Catches an intersection that takes the corners as ordered when they are not: the fields
+// pass the overlap test as stored, and each span comes out low end first.
+TEST(RectIntersect, CornersOutOfOrderAreSortedPerSpan) {
+    struct Case {
+        const char* name;
+        Rect a;
+        Rect b;
+        Rect common;
+    };
+    const Case cases[] = {
+        {"columns of a reversed", {9, 0, 0, 9}, {0, 0, 9, 9}, {0, 0, 9, 9}},
+        {"rows of b reversed", {0, 0, 9, 9}, {2, 9, 5, 0}, {2, 0, 5, 9}},
+    };
+    for (const Case& c : cases) {
+        Rect out = {};
+        ASSERT_EQ(rect_intersect(&c.a, &c.b, &out), 1) << c.name;
+        EXPECT_TRUE(out == c.common) << c.name << ": " << show(out);
+    }
+}
+
 TEST(RectBounds, SmallestRectangleHoldingBoth) {
     Rect a = {5, -3, 9, 2};
     const Rect b = {-1, 0, 6, 7};
