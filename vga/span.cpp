@@ -47,7 +47,9 @@ void row_buffer_begin(RowBuffer* buffer, int32_t y) {
         if (buffer->lead_bytes) {
             row[0] = dos::far_read8(buffer->selector, buffer->offset) & buffer->keep_left;
         }
-        std::memset(row + buffer->lead_bytes, 0, buffer->middle_bytes);
+        if (buffer->middle_bytes != 0) {
+            std::memset(row + buffer->lead_bytes, 0, buffer->middle_bytes);
+        }
         if (buffer->trail_bytes) {
             row[last] =
                 dos::far_read8(buffer->selector, buffer->offset + last) & buffer->keep_right;
