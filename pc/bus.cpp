@@ -16,6 +16,8 @@ static FILE* trace_file;
 static BusCounters counters;
 static VideoWriteObserver video_observer;
 static void* video_observer_context;
+// Non-zero while the trace or the observer is on: the one test a video write makes for both.
+static uint32_t video_writes_watched;
 static std::array<uint8_t, CONVENTIONAL_BYTES> conventional;
 
 static constexpr uint32_t VIDEO_BYTES = VIDEO_END - VIDEO_FIRST;
@@ -73,16 +75,25 @@ uint8_t bus_memory_read(uint32_t linear_address) {
     return linear_address < CONVENTIONAL_BYTES ? conventional[linear_address] : UNDRIVEN;
 }
 
+// A video write while a trace or an observer watches: traced, stored, then shown.
+static void watched_video_write(uint32_t linear_address, uint8_t value) {
+    if (trace_file) {
+        fprintf(trace_file, "wr %04X %02X\n", linear_address - VIDEO_FIRST, value);
+    }
+    vga_memory_write(linear_address, value);
+    if (video_observer) {
+        video_observer(video_observer_context, linear_address - VIDEO_FIRST, value);
+    }
+}
+
 void bus_memory_write(uint32_t linear_address, uint8_t value) {
     if (linear_address - VIDEO_FIRST < VIDEO_BYTES) [[likely]] {
         counters.video_writes++;
-        if (trace_file) [[unlikely]] {
-            fprintf(trace_file, "wr %04X %02X\n", linear_address - VIDEO_FIRST, value);
+        if (video_writes_watched) [[unlikely]] {
+            watched_video_write(linear_address, value);
+            return;
         }
         vga_memory_write(linear_address, value);
-        if (video_observer) [[unlikely]] {
-            video_observer(video_observer_context, linear_address - VIDEO_FIRST, value);
-        }
         return;
     }
     if (linear_address < CONVENTIONAL_BYTES) {
@@ -96,10 +107,15 @@ void bus_trace_int10(uint16_t ax) {
     }
 }
 
+static void watch_video_writes() {
+    video_writes_watched = trace_file != nullptr || video_observer != nullptr;
+}
+
 void bus_reset() {
     trace_file = nullptr;
     video_observer = nullptr;
     video_observer_context = nullptr;
+    watch_video_writes();
     counters = {};
     conventional = {};
 }
@@ -117,11 +133,13 @@ void pc_trace(FILE* file) {
         fflush(trace_file);
     }
     trace_file = file;
+    watch_video_writes();
 }
 
 void pc_observe_video_writes(VideoWriteObserver observer, void* context) {
     video_observer = observer;
     video_observer_context = context;
+    watch_video_writes();
 }
 
 namespace dos {

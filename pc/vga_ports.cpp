@@ -75,8 +75,18 @@ void vga_port_write(uint16_t port, uint8_t value) {
     }
 }
 
-// To an indexed unit's index port this is its index and then its data, in one look-up.
+// To an indexed unit's index port this is its index and then its data, in one look-up. The
+// graphics controller and the sequencer, which a drawing program programs all the time, are
+// tested first.
 void vga_port_write16(uint16_t port, uint16_t value) {
+    if (port == GRAPHICS_INDEX_PORT) {
+        vga_index_data_write(VgaIndexed::Graphics, uint8_t(value), uint8_t(value >> 8));
+        return;
+    }
+    if (port == SEQUENCER_INDEX_PORT) {
+        vga_index_data_write(VgaIndexed::Sequencer, uint8_t(value), uint8_t(value >> 8));
+        return;
+    }
     VgaIndexed unit = {};
     uint32_t data = 0;
     if (indexed_port(port, &unit, &data) && !data) {

@@ -3,7 +3,6 @@
 #include "pc/vga.h"
 
 #include <bit>
-#include <span>
 
 static VgaRegisters registers;
 const VgaRegisters& vga_registers = registers;
@@ -12,20 +11,21 @@ static constexpr uint8_t UNDRIVEN = 0xFF;
 
 struct IndexedUnit {
     uint8_t* index;
-    std::span<uint8_t> registers;
+    uint8_t* registers;
+    uint32_t register_count;
     uint8_t index_bits;
 };
 
-static IndexedUnit indexed_unit(VgaIndexed unit) {
-    switch (unit) {
-    case VgaIndexed::Sequencer:
-        return {&registers.sequencer.index, registers.sequencer.registers, SEQ_INDEX_BITS};
-    case VgaIndexed::Graphics:
-        return {&registers.graphics.index, registers.graphics.registers, GC_INDEX_BITS};
-    case VgaIndexed::Crtc:
-        break;
-    }
-    return {&registers.crtc.index, registers.crtc.registers, CRTC_INDEX_BITS};
+// By VgaIndexed.
+static const IndexedUnit indexed_units[] = {
+    {&registers.sequencer.index, registers.sequencer.registers.data(), SEQ_REGISTERS,
+     SEQ_INDEX_BITS},
+    {&registers.graphics.index, registers.graphics.registers.data(), GC_REGISTERS, GC_INDEX_BITS},
+    {&registers.crtc.index, registers.crtc.registers.data(), CRTC_REGISTERS, CRTC_INDEX_BITS},
+};
+
+static const IndexedUnit& indexed_unit(VgaIndexed unit) {
+    return indexed_units[static_cast<uint32_t>(unit)];
 }
 
 // The fields of the access that register index of unit gives, value being its new content.
@@ -120,27 +120,33 @@ static void choose_write_path(VgaAccess* a) {
  * register the index selects, and an index past the unit's last register reaches nothing:
  * a write is lost and a read finds the bus undriven.
  */
-// The register index of the unit takes value, and the access follows.
+// A register that took a new value: its fields decoded again, and the shortcuts after them.
+static void register_changed(VgaIndexed unit, uint8_t index, uint8_t value) {
+    decode_register(&registers.access, unit, index, value);
+    choose_write_path(&registers.access);
+}
+
+// The register index of the unit takes value, and the access follows. The access is worked
+// out from the registers alone, so a register that keeps its value leaves it as it is.
 static void register_write(VgaIndexed unit, const IndexedUnit& u, uint8_t index, uint8_t value) {
-    if (index < u.registers.size()) {
+    if (index < u.register_count && u.registers[index] != value) {
         u.registers[index] = value;
-        decode_register(&registers.access, unit, index, value);
-        choose_write_path(&registers.access);
+        register_changed(unit, index, value);
     }
 }
 
 void vga_index_write(VgaIndexed unit, uint8_t value) {
-    const IndexedUnit u = indexed_unit(unit);
+    const IndexedUnit& u = indexed_unit(unit);
     *u.index = value & u.index_bits;
 }
 
 void vga_data_write(VgaIndexed unit, uint8_t value) {
-    const IndexedUnit u = indexed_unit(unit);
+    const IndexedUnit& u = indexed_unit(unit);
     register_write(unit, u, *u.index, value);
 }
 
 void vga_index_data_write(VgaIndexed unit, uint8_t index, uint8_t value) {
-    const IndexedUnit u = indexed_unit(unit);
+    const IndexedUnit& u = indexed_unit(unit);
     *u.index = index & u.index_bits;
     register_write(unit, u, index & u.index_bits, value);
 }
@@ -150,8 +156,8 @@ uint8_t vga_index_read(VgaIndexed unit) {
 }
 
 uint8_t vga_data_read(VgaIndexed unit) {
-    const IndexedUnit u = indexed_unit(unit);
-    return *u.index < u.registers.size() ? u.registers[*u.index] : UNDRIVEN;
+    const IndexedUnit& u = indexed_unit(unit);
+    return *u.index < u.register_count ? u.registers[*u.index] : UNDRIVEN;
 }
 
 void vga_registers_reset() {
