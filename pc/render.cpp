@@ -48,9 +48,10 @@ static void render_graphics(Picture* picture, const std::array<Rgb, 16>& colours
     uint8_t* out = picture->rgb;
     const uint32_t bytes = uint32_t(picture->height) * GRAPHICS_ROW_BYTES;
     for (uint32_t offset = 0; offset < bytes; offset++) {
-        const uint64_t values =
-            spread_bits[vga.planes[0][offset]] | spread_bits[vga.planes[1][offset]] << 1 |
-            spread_bits[vga.planes[2][offset]] << 2 | spread_bits[vga.planes[3][offset]] << 3;
+        const uint32_t planes = vga_plane_word(offset);
+        const uint64_t values = spread_bits[planes & 0xFF] | spread_bits[(planes >> 8) & 0xFF] << 1 |
+                                spread_bits[(planes >> 16) & 0xFF] << 2 |
+                                spread_bits[planes >> 24] << 3;
         for (uint32_t i = 0; i < 8; i++) {
             std::memcpy(out, colours[(values >> (8 * i)) & 0x0F].data(), 3);
             out += 3;
@@ -84,7 +85,7 @@ static void render_text(Picture* picture, const std::array<Rgb, 16>& colours, in
             // Lines past the picture's bottom, where 25 rows of a tall cell do not fit, are cut.
             for (int line = 0; line < cell_height && row * cell_height + line < picture->height;
                  line++) {
-                uint8_t bits = vga.planes[2][(glyph + uint32_t(line)) & (VGA_PLANE_BYTES - 1)];
+                uint8_t bits = vga_plane_byte(2, (glyph + uint32_t(line)) & (VGA_PLANE_BYTES - 1));
                 for (int dot = 0; dot < cell_width; dot++) {
                     uint32_t on = dot < 8 ? (bits >> (7 - dot)) & 1 : repeat && (bits & 1);
                     put(picture, column * cell_width + dot, row * cell_height + line,
@@ -128,7 +129,7 @@ TextCell pc_text_cell(int column, int row) {
         return {0, 0};
     }
     uint32_t offset = uint32_t(row * TEXT_COLUMNS + column) * 2;
-    return {vga.planes[0][offset], vga.planes[1][offset]};
+    return {vga_plane_byte(0, offset), vga_plane_byte(1, offset)};
 }
 
 int pc_in_text_mode() {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 constexpr uint32_t VGA_PLANES = 4;
 constexpr uint32_t VGA_PLANE_BYTES = 0x10000;
@@ -71,11 +73,6 @@ constexpr uint8_t CRTC_INDEX_BITS = 0x1F;
 
 constexpr uint32_t DAC_ENTRIES = 256;
 
-// The bytes of the four planes at one plane offset, plane p at index p, as the latches
-// hold them. The graphics controller works on all four at once as one 32-bit word
-// (vga_plane_word), plane p in its lane, bits 8p to 8p + 7.
-using PlaneBytes = std::array<uint8_t, VGA_PLANES>;
-
 // The sequencer, the graphics controller and the CRTC: registers behind an index port and a
 // data port (data = index + 1).
 enum class VgaIndexed { Sequencer, Graphics, Crtc };
@@ -106,12 +103,16 @@ struct VgaAccess {
     uint32_t map_mask;        // planes that writes may reach, bits 3-0
     // The shortcut of the commonest setting, write mode 0 without set/reset, rotate or
     // function, bit mask FFh, one plane enabled and no odd/even: the CPU byte lands
-    // unchanged in that plane, given here; none under any other setting.
+    // unchanged in that plane, whose byte at plane offset 0 is given here (the next offset's
+    // is VGA_PLANES bytes on); none under any other setting.
     uint8_t* one_plane;
     // The shortcut of the single-pixel setting, write mode 2 with the function replace, all
     // four planes enabled and no odd/even: each plane takes bit p of the CPU byte where the
     // bit mask is 1 and its latch elsewhere. Non-zero when it applies.
     uint32_t spread_to_all_planes;
+    // The shortcut of reads in read mode 0 without odd/even: the byte of plane read_plane
+    // at the window offset. Non-zero when it applies.
+    uint32_t plane_read;
     uint32_t write_mode;       // 0..3
     uint32_t rotate_count;     // right rotation of the CPU byte in write modes 0 and 3
     uint32_t function_select;  // 0 replace, 1 AND, 2 OR, 3 XOR with the latch
@@ -170,9 +171,15 @@ struct VgaDac {
     uint8_t pel_mask;
 };
 
+/*
+ * The four planes lie side by side: the byte of plane p at plane offset o is memory[o * 4 + p].
+ * The graphics controller works on the four bytes of one offset at once, as the latches hold
+ * them, in one 32-bit word, plane p in its lane, bits 8p to 8p + 7; side by side, the word is
+ * one load and one store.
+ */
 struct Vga {
-    std::array<std::array<uint8_t, VGA_PLANE_BYTES>, VGA_PLANES> planes;
-    PlaneBytes latches;
+    std::array<uint8_t, VGA_PLANES * VGA_PLANE_BYTES> memory;
+    uint32_t latches; // a word
     uint8_t misc_output; // bit 0: CRTC and input status at 3Dxh (else 3Bxh)
     uint32_t retrace_phase;
     VgaAttribute attribute;
@@ -218,13 +225,20 @@ inline uint32_t vga_blink_enable() {
     return vga.attribute.registers[AC_MODE_CONTROL] & 0x08;
 }
 
-// The four plane bytes as one word and back: plane p in bits 8p to 8p + 7.
-inline uint32_t vga_plane_word(const PlaneBytes& bytes) {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-           uint32_t(bytes[3]) << 24;
+// The byte of plane at a plane offset (0..FFFFh).
+inline uint8_t& vga_plane_byte(uint32_t plane, uint32_t offset) {
+    return vga.memory[offset * VGA_PLANES + plane];
 }
-inline PlaneBytes vga_plane_bytes(uint32_t word) {
-    return {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
+// The four plane bytes at a plane offset as one word, and a word stored there. Lane p is
+// byte p in memory on the little-endian hosts the model runs on.
+static_assert(std::endian::native == std::endian::little);
+inline uint32_t vga_plane_word(uint32_t offset) {
+    uint32_t word = 0;
+    std::memcpy(&word, &vga.memory[offset * VGA_PLANES], sizeof word);
+    return word;
+}
+inline void vga_store_plane_word(uint32_t offset, uint32_t word) {
+    std::memcpy(&vga.memory[offset * VGA_PLANES], &word, sizeof word);
 }
 // A word whose lane p is FFh where bit p of bits is 1, else 00h; bits above 3 are ignored.
 inline constexpr std::array<uint32_t, 16> vga_plane_lane_table = [] {
@@ -246,6 +260,11 @@ constexpr uint32_t vga_plane_lanes(uint32_t bits) {
 // latches and returns what the read mode makes of them (plane: the plane read mode 0
 // returns); a write computes each plane's byte and stores it in the planes of plane_enable.
 uint8_t vga_graphics_read(uint32_t plane_offset, uint32_t plane);
+// The read under the setting of VgaAccess::plane_read.
+inline uint8_t vga_graphics_read_plane(uint32_t plane_offset, uint32_t plane) {
+    vga.latches = vga_plane_word(plane_offset);
+    return uint8_t(vga.latches >> (8 * plane));
+}
 void vga_graphics_write(uint32_t plane_offset, uint8_t value, uint32_t plane_enable);
 // The write under the setting of VgaAccess::spread_to_all_planes.
 void vga_graphics_spread(uint32_t plane_offset, uint8_t value);

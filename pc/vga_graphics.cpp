@@ -27,20 +27,14 @@ static uint32_t apply_function(uint32_t function, uint32_t data, uint32_t latch)
 
 uint8_t vga_graphics_read(uint32_t plane_offset, uint32_t plane) {
     const VgaAccess& a = vga_registers.access;
-    // Gathered before they are stored, so that the latches are one store that a later word
-    // load of them can take from.
-    const PlaneBytes latches = {vga.planes[0][plane_offset], vga.planes[1][plane_offset],
-                                vga.planes[2][plane_offset], vga.planes[3][plane_offset]};
-    vga.latches = latches;
-    // Read mode 0: the plane's latch, taken from the plane rather than read back from the
-    // latches just stored.
+    // Read mode 0: the plane's latch.
     if (a.read_mode == 0) {
-        return vga.planes[plane][plane_offset];
+        return vga_graphics_read_plane(plane_offset, plane);
     }
     // Read mode 1: a bit is 1 where every plane that takes part matches its colour bit.
-    const PlaneBytes mismatch =
-        vga_plane_bytes((vga_plane_word(vga.latches) ^ a.colour_compare) & a.colour_dont_care);
-    return uint8_t(~(mismatch[0] | mismatch[1] | mismatch[2] | mismatch[3]));
+    vga.latches = vga_plane_word(plane_offset);
+    const uint32_t mismatch = (vga.latches ^ a.colour_compare) & a.colour_dont_care;
+    return uint8_t(~(mismatch | mismatch >> 8 | mismatch >> 16 | mismatch >> 24));
 }
 
 /*
@@ -52,7 +46,7 @@ uint8_t vga_graphics_read(uint32_t plane_offset, uint32_t plane) {
  */
 void vga_graphics_write(uint32_t plane_offset, uint8_t value, uint32_t plane_enable) {
     const VgaAccess& a = vga_registers.access;
-    const uint32_t latch = vga_plane_word(vga.latches);
+    const uint32_t latch = vga.latches;
     const uint32_t rotated = replicate(rotate_right(value, a.rotate_count));
     uint32_t data = 0;
     uint32_t mask = a.bit_mask;
@@ -75,19 +69,12 @@ void vga_graphics_write(uint32_t plane_offset, uint8_t value, uint32_t plane_ena
     if (a.write_mode != 1) {
         data = apply_function(a.function_select, data, latch);
     }
-    const PlaneBytes bytes = vga_plane_bytes((data & mask) | (latch & ~mask));
-    for (uint32_t p = 0; p < VGA_PLANES; p++) {
-        if ((plane_enable >> p) & 1) {
-            vga.planes[p][plane_offset] = bytes[p];
-        }
-    }
+    const uint32_t stored = vga_plane_lanes(plane_enable);
+    vga_store_plane_word(plane_offset, (((data & mask) | (latch & ~mask)) & stored) |
+                                           (vga_plane_word(plane_offset) & ~stored));
 }
 
 void vga_graphics_spread(uint32_t plane_offset, uint8_t value) {
     const uint32_t mask = vga_registers.access.bit_mask;
-    const PlaneBytes bytes =
-        vga_plane_bytes((vga_plane_lanes(value) & mask) | (vga_plane_word(vga.latches) & ~mask));
-    for (uint32_t p = 0; p < VGA_PLANES; p++) {
-        vga.planes[p][plane_offset] = bytes[p];
-    }
+    vga_store_plane_word(plane_offset, (vga_plane_lanes(value) & mask) | (vga.latches & ~mask));
 }

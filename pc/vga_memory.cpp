@@ -28,6 +28,9 @@ uint8_t vga_memory_read(uint32_t linear_address) {
     if (offset >= a.window_bytes) {
         return 0xFF;
     }
+    if (a.plane_read) [[likely]] {
+        return vga_graphics_read_plane(offset & (VGA_PLANE_BYTES - 1), a.read_plane);
+    }
     uint32_t plane = a.read_plane;
     if (a.odd_even_reads) {
         plane = (plane & 2) | (offset & 1);
@@ -43,7 +46,7 @@ void vga_memory_write(uint32_t linear_address, uint8_t value) {
         return;
     }
     if (a.one_plane != nullptr) [[likely]] {
-        a.one_plane[offset & (VGA_PLANE_BYTES - 1)] = value;
+        a.one_plane[(offset & (VGA_PLANE_BYTES - 1)) * VGA_PLANES] = value;
         return;
     }
     if (a.spread_to_all_planes) {
@@ -58,7 +61,7 @@ void vga_memory_write(uint32_t linear_address, uint8_t value) {
 }
 
 uint8_t pc_plane_byte(int plane, uint32_t offset) {
-    return vga.planes[uint32_t(plane) & 3][offset & (VGA_PLANE_BYTES - 1)];
+    return vga_plane_byte(uint32_t(plane) & 3, offset & (VGA_PLANE_BYTES - 1));
 }
 
 WriteRegisters pc_write_registers() {
