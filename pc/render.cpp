@@ -30,30 +30,18 @@ static void put(Picture* picture, int x, int y, const Rgb& rgb) {
     p[2] = rgb[2];
 }
 
-// A plane byte spread over eight pixels: byte i of the word (bits 8i to 8i + 7) is bit
-// 7 - i of the plane byte, the leftmost pixel first.
-static constexpr std::array<uint64_t, 256> spread_bits = [] {
-    std::array<uint64_t, 256> table{};
-    for (uint32_t byte = 0; byte < 256; byte++) {
-        for (uint32_t i = 0; i < 8; i++) {
-            table[byte] |= uint64_t((byte >> (7 - i)) & 1) << (8 * i);
-        }
-    }
-    return table;
-}();
-
-// Pixel (x, y) is bit 7 - x mod 8 of byte y * 80 + x / 8, plane p giving bit p of its value;
-// each plane offset gives the values of its eight pixels at once.
+// Pixel (x, y) is bit 7 - x mod 8 of byte y * 80 + x / 8, plane p giving bit p of its value.
+// Each plane offset gives its eight pixels at once: shifted so that a pixel's bit is bit 0 of
+// each lane, the word's lanes hold the pixel's four bits at 0, 8, 16 and 24, which one
+// multiplication gathers into bits 24 to 27 (no two of its partial products meet).
 static void render_graphics(Picture* picture, const std::array<Rgb, 16>& colours) {
     uint8_t* out = picture->rgb;
     const uint32_t bytes = uint32_t(picture->height) * GRAPHICS_ROW_BYTES;
     for (uint32_t offset = 0; offset < bytes; offset++) {
         const uint32_t planes = vga_plane_word(offset);
-        const uint64_t values = spread_bits[planes & 0xFF] | spread_bits[(planes >> 8) & 0xFF] << 1 |
-                                spread_bits[(planes >> 16) & 0xFF] << 2 |
-                                spread_bits[planes >> 24] << 3;
         for (uint32_t i = 0; i < 8; i++) {
-            std::memcpy(out, colours[(values >> (8 * i)) & 0x0F].data(), 3);
+            const uint32_t bits = (planes >> (7 - i)) & 0x01010101;
+            std::memcpy(out, colours[((bits * 0x01020408) >> 24) & 0x0F].data(), 3);
             out += 3;
         }
     }
