@@ -20,6 +20,9 @@ uint8_t port_in8(uint16_t port);
 // Byte access through a protected-mode selector, at an offset into its segment.
 uint8_t far_read8(uint16_t selector, uint32_t offset);
 void far_write8(uint16_t selector, uint32_t offset, uint8_t value);
+// A string move: count bytes to offset onwards, in ascending order, each exactly as
+// far_write8 writes it (a byte past the limit faults once the bytes before it are written).
+void far_write_string(uint16_t selector, uint32_t offset, const uint8_t* bytes, uint32_t count);
 
 // The DPMI real-mode call structure, 50 bytes, laid out as the host expects it.
 struct [[gnu::packed]] RealModeRegisters {

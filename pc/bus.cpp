@@ -101,6 +101,20 @@ void bus_memory_write(uint32_t linear_address, uint8_t value) {
     }
 }
 
+// A string that lies in the video window while nothing watches is counted at once and
+// stored by the adapter in one go; any other goes byte by byte.
+void bus_memory_write_string(uint32_t linear_address, const uint8_t* bytes, uint32_t count) {
+    const uint32_t offset = linear_address - VIDEO_FIRST;
+    if (offset < VIDEO_BYTES && count <= VIDEO_BYTES - offset && !video_writes_watched) [[likely]] {
+        counters.video_writes += count;
+        vga_memory_write_string(linear_address, bytes, count);
+        return;
+    }
+    for (uint32_t i = 0; i < count; i++) {
+        bus_memory_write(linear_address + i, bytes[i]);
+    }
+}
+
 void bus_trace_int10(uint16_t ax) {
     if (trace_file) {
         fprintf(trace_file, "int10 %04X\n", ax);

@@ -3,6 +3,7 @@
 // general protection fault, which ends the program as the DPMI host would.
 #include "pc/machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,6 +29,18 @@ uint8_t far_read8(uint16_t selector, uint32_t offset) {
 
 void far_write8(uint16_t selector, uint32_t offset, uint8_t value) {
     bus_memory_write(linear_address(selector, offset), value);
+}
+
+// The selector is looked up once for the whole string; the bytes within its limit are
+// written before the first one past it faults.
+void far_write_string(uint16_t selector, uint32_t offset, const uint8_t* bytes, uint32_t count) {
+    const SelectorSegment segment = dpmi_selector_segment(selector);
+    const uint32_t inside =
+        offset > segment.limit ? 0 : std::min(count, segment.limit - offset + 1);
+    bus_memory_write_string(segment.base + offset, bytes, inside);
+    if (inside < count) [[unlikely]] {
+        protection_fault(selector, offset + inside);
+    }
 }
 
 } // namespace dos

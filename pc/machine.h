@@ -14,6 +14,8 @@ void bus_port_out16(uint16_t port, uint16_t value);
 uint8_t bus_port_in8(uint16_t port);
 uint8_t bus_memory_read(uint32_t linear_address);
 void bus_memory_write(uint32_t linear_address, uint8_t value);
+// bus_memory_write for each of count bytes at linear_address onwards, in turn.
+void bus_memory_write_string(uint32_t linear_address, const uint8_t* bytes, uint32_t count);
 void bus_trace_int10(uint16_t ax);
 
 // The VGA adapter: port decoding and the video memory window at A0000h-BFFFFh.
@@ -23,6 +25,8 @@ void vga_port_write16(uint16_t port, uint16_t value);
 uint8_t vga_port_read(uint16_t port);
 uint8_t vga_memory_read(uint32_t linear_address);
 void vga_memory_write(uint32_t linear_address, uint8_t value);
+// vga_memory_write for each of count bytes at linear_address onwards, in turn.
+void vga_memory_write_string(uint32_t linear_address, const uint8_t* bytes, uint32_t count);
 
 // The character generator ROM: 256 glyphs of 16 rows, one byte a row, bit 7 leftmost.
 // It holds the same glyphs as the display driver's font; both are built from one picture.

@@ -60,6 +60,25 @@ void vga_memory_write(uint32_t linear_address, uint8_t value) {
     vga_graphics_write(plane_offset(a, offset), value, plane_enable);
 }
 
+// Under the one-plane shortcut a string that stays in the window and in one plane's bytes
+// is copied into the plane; any other goes byte by byte.
+void vga_memory_write_string(uint32_t linear_address, const uint8_t* bytes, uint32_t count) {
+    const VgaAccess& a = vga_registers.access;
+    assert(a == vga_access_decode(vga_registers));
+    const uint32_t offset = linear_address - a.window_base;
+    if (a.one_plane != nullptr && offset < a.window_bytes && count <= a.window_bytes - offset &&
+        offset + count <= VGA_PLANE_BYTES) [[likely]] {
+        uint8_t* plane = a.one_plane + offset * VGA_PLANES;
+        for (uint32_t i = 0; i < count; i++) {
+            plane[i * VGA_PLANES] = bytes[i];
+        }
+        return;
+    }
+    for (uint32_t i = 0; i < count; i++) {
+        vga_memory_write(linear_address + i, bytes[i]);
+    }
+}
+
 uint8_t pc_plane_byte(int plane, uint32_t offset) {
     return vga_plane_byte(uint32_t(plane) & 3, offset & (VGA_PLANE_BYTES - 1));
 }

@@ -131,4 +131,94 @@ TEST(Bus, ObserverSeesEachVideoWriteWithItsRegisters) {
     EXPECT_EQ(seen.size(), 5u);
 }
 
+// What the string door leaves: every plane byte, the counters and the trace.
+struct MachineAfter {
+    std::vector<uint8_t> planes;
+    uint64_t video_writes;
+    std::string trace;
+    bool operator==(const MachineAfter&) const = default;
+};
+
+struct StringCase {
+    const char* name;
+    uint16_t ax;         // the mode set first
+    uint16_t segment;    // of the selector the string goes through; 0: the flat one
+    uint16_t outputs[3]; // 16-bit outputs to 3CEh (index 05h, 06h, 08h) or 3C4h (index 02h)
+    uint32_t offset;
+    uint32_t count;
+};
+
+// The string door or far_write8 byte by byte from the same start, traced or not (a trace
+// takes every write through the bus one by one).
+MachineAfter run_string(const StringCase& c, bool as_string, bool traced) {
+    pc_reset();
+    int10(c.ax);
+    uint16_t selector = dos::code_selector();
+    if (c.segment != 0) {
+        EXPECT_TRUE(dos::dpmi_segment_to_selector(c.segment, &selector));
+    }
+    for (uint16_t value : c.outputs) {
+        if (value != 0) {
+            dos::port_out16((value & 0xFF) == 0x02 ? 0x3C4 : 0x3CE, value);
+        }
+    }
+    std::vector<uint8_t> bytes(c.count);
+    for (uint32_t i = 0; i < c.count; i++) {
+        bytes[i] = uint8_t(i * 37 + 11);
+    }
+    FILE* file = tmpfile();
+    EXPECT_NE(file, nullptr);
+    pc_trace(traced ? file : nullptr);
+    pc_counters_clear();
+    if (as_string) {
+        dos::far_write_string(selector, c.offset, bytes.data(), c.count);
+    } else {
+        for (uint32_t i = 0; i < c.count; i++) {
+            dos::far_write8(selector, c.offset + i, bytes[i]);
+        }
+    }
+    pc_trace(nullptr);
+    MachineAfter after = {{}, pc_counters().video_writes, read_all(file)};
+    fclose(file);
+    for (int plane = 0; plane < 4; plane++) {
+        for (uint32_t offset = 0; offset < 0x10000; offset++) {
+            after.planes.push_back(pc_plane_byte(plane, offset));
+        }
+    }
+    return after;
+}
+
+// The one-plane setting copies the string at once; every other setting, and a string that
+// leaves the window or the plane, goes byte by byte. Either way it is far_write8 in turn.
+TEST(Bus, StringWriteIsFarWrite8ByteByByte) {
+    const StringCase cases[] = {
+        {"one plane", 0x0012, 0xA000, {0x0005, 0xFF08, 0x0402}, 0x1230, 80},
+        {"one plane, bit mask", 0x0012, 0xA000, {0x0005, 0x3C08, 0x0202}, 0x0040, 17},
+        {"write mode 2", 0x0012, 0xA000, {0x0205, 0x5508, 0}, 0x2000, 9},
+        {"two planes", 0x0012, 0xA000, {0x0005, 0xFF08, 0x0502}, 0x3000, 12},
+        {"to the window's end", 0x0012, 0xA000, {0x0005, 0xFF08, 0x0802}, 0xFFF0, 16},
+        {"odd/even text", 0x0003, 0xB800, {0}, 0x00A0, 40},
+        {"past a 32 KB window", 0x0003, 0xB000, {0}, 0x7FF8, 16},
+        {"128 KB window, over 64 KB", 0x0012, 0, {0x0005, 0x0106, 0x0102}, 0xAFFF8, 16},
+        {"none", 0x0012, 0xA000, {0x0005, 0xFF08, 0x0102}, 0x0100, 0},
+    };
+    for (const StringCase& c : cases) {
+        for (bool traced : {false, true}) {
+            const MachineAfter bytewise = run_string(c, false, traced);
+            EXPECT_EQ(bytewise.video_writes, c.count) << c.name;
+            EXPECT_TRUE(run_string(c, true, traced) == bytewise) << c.name << ", traced " << traced;
+        }
+    }
+}
+
+// The bytes inside the limit are written; the first one past it faults.
+TEST(Bus, StringWritePastTheLimitFaultsAtTheFirstByteOutside) {
+    pc_reset();
+    uint16_t video = 0;
+    ASSERT_TRUE(dos::dpmi_segment_to_selector(0xA000, &video));
+    const uint8_t bytes[4] = {1, 2, 3, 4};
+    EXPECT_DEATH(dos::far_write_string(video, 0xFFFE, bytes, 4), "offset 00010000");
+    EXPECT_DEATH(dos::far_write_string(video, 0x12345, bytes, 4), "offset 00012345");
+}
+
 } // namespace

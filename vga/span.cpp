@@ -70,10 +70,7 @@ void row_buffer_write(RowBuffer* buffer) {
     const uint32_t offset = buffer->offset;
     for (uint32_t p = 0; p < PLANES; ++p) {
         sequencer_write(SEQUENCER_MAP_MASK, static_cast<uint8_t>(1 << p));
-        const uint8_t* bytes = buffer->planes[p].data();
-        for (uint32_t i = 0; i < count; ++i) {
-            dos::far_write8(selector, offset + i, bytes[i]);
-        }
+        dos::far_write_string(selector, offset, buffer->planes[p].data(), count);
     }
 }
 
