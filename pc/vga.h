@@ -179,7 +179,7 @@ struct VgaDac {
  */
 struct Vga {
     std::array<uint8_t, VGA_PLANES * VGA_PLANE_BYTES> memory;
-    uint32_t latches; // a word
+    uint32_t latches; // plane p's latch in lane p
     uint8_t misc_output; // bit 0: CRTC and input status at 3Dxh (else 3Bxh)
     uint32_t retrace_phase;
     VgaAttribute attribute;

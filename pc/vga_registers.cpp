@@ -123,6 +123,8 @@ static void choose_shortcuts(VgaAccess* a) {
  * a write is lost and a read finds the bus undriven.
  */
 // A register that took a new value: its fields decoded again, and the shortcuts after them.
+// Kept out of line, so that the test for a new value stays small enough to sit inside the
+// port door.
 [[gnu::noinline]] static void register_changed(VgaIndexed unit, uint8_t index, uint8_t value) {
     if (decode_register(&registers.access, unit, index, value)) {
         choose_shortcuts(&registers.access);

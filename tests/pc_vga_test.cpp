@@ -97,6 +97,27 @@ TEST_F(VgaModel, WriteMode0WithOnePlaneEnabledLandsTheByteUnchanged) {
     }
 }
 
+// Catches a one-plane shortcut left on after the bit mask changed: in write mode 0 the mask
+// must keep the latch's bits, whether it was set in that mode or in write mode 2 before it.
+TEST_F(VgaModel, ABitMaskChangeEndsTheOnePlaneStore) {
+    struct Case {
+        const char* name;
+        uint8_t mode_before_mask;
+    };
+    const Case cases[] = {{"mask set in write mode 0", 0x00}, {"mask set in write mode 2", 0x02}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill_planes(60, {0xF0, 0xF0, 0xF0, 0xF0});
+        video_read(60);
+        out16(0x3C4, 0x02, 0x01);
+        out16(0x3CE, 0x05, c.mode_before_mask);
+        out16(0x3CE, 0x08, 0x0F);
+        out16(0x3CE, 0x05, 0x00);
+        video_write(60, 0x55);
+        EXPECT_EQ(planes_at(60), (std::array<uint8_t, 4>{0xF5, 0xF0, 0xF0, 0xF0}));
+    }
+}
+
 TEST_F(VgaModel, WritePathAppliesEveryRegister) {
     struct Case {
         const char* name;
