@@ -105,7 +105,7 @@ void bus_memory_write(uint32_t linear_address, uint8_t value) {
 // stored by the adapter in one go; any other goes byte by byte.
 void bus_memory_write_string(uint32_t linear_address, const uint8_t* bytes, uint32_t count) {
     const uint32_t offset = linear_address - VIDEO_FIRST;
-    if (offset < VIDEO_BYTES && count <= VIDEO_BYTES - offset && !video_writes_watched) [[likely]] {
+    if (uint64_t{offset} + count <= VIDEO_BYTES && !video_writes_watched) [[likely]] {
         counters.video_writes += count;
         vga_memory_write_string(linear_address, bytes, count);
         return;

@@ -35,8 +35,9 @@ void far_write8(uint16_t selector, uint32_t offset, uint8_t value) {
 // written before the first one past it faults.
 void far_write_string(uint16_t selector, uint32_t offset, const uint8_t* bytes, uint32_t count) {
     const SelectorSegment segment = dpmi_selector_segment(selector);
-    const uint32_t inside =
-        offset > segment.limit ? 0 : std::min(count, segment.limit - offset + 1);
+    // In 64 bits: the flat selectors' limit is the last of all 2^32 offsets.
+    const auto inside = static_cast<uint32_t>(
+        offset > segment.limit ? 0 : std::min(uint64_t{count}, uint64_t{segment.limit} - offset + 1));
     bus_memory_write_string(segment.base + offset, bytes, inside);
     if (inside < count) [[unlikely]] {
         protection_fault(selector, offset + inside);

@@ -211,12 +211,16 @@ TEST(Bus, StringWriteIsFarWrite8ByteByByte) {
     }
 }
 
-// The bytes inside the limit are written; the first one past it faults.
+// The bytes inside the limit are written; the first one past it faults. A flat selector
+// reaches every offset.
 TEST(Bus, StringWritePastTheLimitFaultsAtTheFirstByteOutside) {
     pc_reset();
     uint16_t video = 0;
     ASSERT_TRUE(dos::dpmi_segment_to_selector(0xA000, &video));
     const uint8_t bytes[4] = {1, 2, 3, 4};
+    dos::far_write_string(dos::code_selector(), 0, bytes, 4);
+    EXPECT_EQ(bus_memory_read(0), 1);
+    EXPECT_EQ(bus_memory_read(3), 4);
     EXPECT_DEATH(dos::far_write_string(video, 0xFFFE, bytes, 4), "offset 00010000");
     EXPECT_DEATH(dos::far_write_string(video, 0x12345, bytes, 4), "offset 00012345");
 }
