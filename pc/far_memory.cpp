@@ -3,7 +3,6 @@
 // general protection fault, which ends the program as the DPMI host would.
 #include "pc/machine.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,16 +30,17 @@ void far_write8(uint16_t selector, uint32_t offset, uint8_t value) {
     bus_memory_write(linear_address(selector, offset), value);
 }
 
-// The selector is looked up once for the whole string; the bytes within its limit are
-// written before the first one past it faults.
+// A string within the limit (reckoned in 64 bits, where the flat selectors' limit is the
+// last of all 2^32 offsets) goes to the bus whole, the selector looked up once; any other
+// byte by byte, so that it wraps and faults where far_write8 does.
 void far_write_string(uint16_t selector, uint32_t offset, const uint8_t* bytes, uint32_t count) {
     const SelectorSegment segment = dpmi_selector_segment(selector);
-    // In 64 bits: the flat selectors' limit is the last of all 2^32 offsets.
-    const auto inside = static_cast<uint32_t>(
-        offset > segment.limit ? 0 : std::min(uint64_t{count}, uint64_t{segment.limit} - offset + 1));
-    bus_memory_write_string(segment.base + offset, bytes, inside);
-    if (inside < count) [[unlikely]] {
-        protection_fault(selector, offset + inside);
+    if (uint64_t{offset} + count <= uint64_t{segment.limit} + 1) [[likely]] {
+        bus_memory_write_string(segment.base + offset, bytes, count);
+        return;
+    }
+    for (uint32_t i = 0; i < count; i++) {
+        far_write8(selector, offset + i, bytes[i]);
     }
 }
 

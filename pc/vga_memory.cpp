@@ -67,7 +67,9 @@ void vga_memory_write_string(uint32_t linear_address, const uint8_t* bytes, uint
     assert(a == vga_access_decode(vga_registers));
     const uint32_t offset = linear_address - a.window_base;
     const uint64_t end = uint64_t{offset} + count;
-    if (a.one_plane != nullptr && end <= a.window_bytes && end <= VGA_PLANE_BYTES) [[likely]] {
+    // An empty string stores nothing, and its plane pointer could lie past the planes.
+    if (a.one_plane != nullptr && count != 0 && end <= a.window_bytes && end <= VGA_PLANE_BYTES)
+        [[likely]] {
         uint8_t* plane = a.one_plane + offset * VGA_PLANES;
         for (uint32_t i = 0; i < count; i++) {
             plane[i * VGA_PLANES] = bytes[i];

@@ -73,7 +73,7 @@ void paint_fragments(Desktop* desktop, SceneNode* node, SceneNode* occluder, con
 
 // Whether a node takes part in painting clip: it is shown and meets clip (any clip, when
 // there is none).
-static bool shows_in(const SceneNode* node, const Rect* clip) {
+static int shows_in(const SceneNode* node, const Rect* clip) {
     return node->hidden == 0 && (clip == nullptr || rect_overlaps(&node->rect, clip));
 }
 

@@ -198,7 +198,8 @@ TEST(Bus, StringWriteIsFarWrite8ByteByByte) {
         {"two planes", 0x0012, 0xA000, {0x0005, 0xFF08, 0x0502}, 0x3000, 12},
         {"to the window's end", 0x0012, 0xA000, {0x0005, 0xFF08, 0x0802}, 0xFFF0, 16},
         {"odd/even text", 0x0003, 0xB800, {0}, 0x00A0, 40},
-        {"past a 32 KB window", 0x0003, 0xB000, {0}, 0x7FF8, 16},
+        {"odd/even, past a 32 KB window", 0x0003, 0xB000, {0}, 0x7FF8, 16},
+        {"one plane, past a 32 KB window", 0x0012, 0xB000, {0x0906, 0xFF08, 0x0102}, 0x7FF8, 16},
         {"128 KB window, over 64 KB", 0x0012, 0, {0x0005, 0x0106, 0x0102}, 0xAFFF8, 16},
         {"none", 0x0012, 0xA000, {0x0005, 0xFF08, 0x0102}, 0x0100, 0},
     };
@@ -212,7 +213,7 @@ TEST(Bus, StringWriteIsFarWrite8ByteByByte) {
 }
 
 // The bytes inside the limit are written; the first one past it faults. A flat selector
-// reaches every offset.
+// reaches every offset, and its offsets wrap round as far_write8's do.
 TEST(Bus, StringWritePastTheLimitFaultsAtTheFirstByteOutside) {
     pc_reset();
     uint16_t video = 0;
@@ -221,6 +222,9 @@ TEST(Bus, StringWritePastTheLimitFaultsAtTheFirstByteOutside) {
     dos::far_write_string(dos::code_selector(), 0, bytes, 4);
     EXPECT_EQ(bus_memory_read(0), 1);
     EXPECT_EQ(bus_memory_read(3), 4);
+    dos::far_write_string(dos::code_selector(), 0xFFFFFFFE, bytes, 4);
+    EXPECT_EQ(bus_memory_read(0), 3);
+    EXPECT_EQ(bus_memory_read(1), 4);
     EXPECT_DEATH(dos::far_write_string(video, 0xFFFE, bytes, 4), "offset 00010000");
     EXPECT_DEATH(dos::far_write_string(video, 0x12345, bytes, 4), "offset 00012345");
 }

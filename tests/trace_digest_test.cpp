@@ -74,28 +74,39 @@ void PrintTo(const ScriptedRun& run, std::ostream* out) {
 
 class TraceDigest : public testing::TestWithParam<ScriptedRun> {};
 
-// The trace goes to the program's standard output, a pipe, and is digested as it streams,
-// so that no file of hundreds of megabytes is written.
-TEST_P(TraceDigest, TraceAndScreenAsRecorded) {
-    const ScriptedRun& run = GetParam();
-    const std::string dir =
-        testing::TempDir() + "trace_" + run.name + "_" + std::to_string(getpid());
+// Runs the script in a directory of its own, beside the picture, and digests what the
+// program writes to its standard output, a pipe, as it streams: with traced, the whole bus
+// trace, so that no file of hundreds of megabytes is written. The directory, holding
+// final.png and log.txt; removed by the caller once the run has passed.
+std::string run_script(const ScriptedRun& run, bool traced, Digest* output) {
+    const std::string dir = testing::TempDir() + "trace_" + run.name + (traced ? "" : "_plain") +
+                            "_" + std::to_string(getpid());
     const std::string prepare = "rm -rf '" + dir + "' && mkdir -p '" + dir + "' && cp '" +
                                 PICTURE_PATH + "' '" + dir + "/'";
-    ASSERT_EQ(std::system(prepare.c_str()), 0);
+    EXPECT_EQ(std::system(prepare.c_str()), 0);
     const std::string command = "cd '" + dir + "' && '" + run.program + "' --script '" +
-                                SCRIPTS_DIR + "/" + run.script + "' --trace /dev/stdout 2>log.txt";
+                                SCRIPTS_DIR + "/" + run.script + "'" +
+                                (traced ? " --trace /dev/stdout" : "") + " 2>log.txt";
     FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    Digest trace;
+    EXPECT_NE(pipe, nullptr);
+    if (pipe == nullptr) {
+        return dir;
+    }
     std::vector<uint8_t> chunk(1 << 16);
     size_t got = 0;
     while ((got = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) {
-        digest_add(&trace, chunk.data(), got);
+        digest_add(output, chunk.data(), got);
     }
     const int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "see " << dir << "/log.txt";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "see " << dir << "/log.txt";
+    return dir;
+}
 
+TEST_P(TraceDigest, TraceAndScreenAsRecorded) {
+    const ScriptedRun& run = GetParam();
+    Digest trace;
+    const std::string dir = run_script(run, true, &trace);
+    ASSERT_FALSE(HasFailure());
     Digest screen;
     ASSERT_TRUE(screen_digest(dir + "/final.png", &screen)) << dir << "/final.png";
     char shown[128];
@@ -104,6 +115,21 @@ TEST_P(TraceDigest, TraceAndScreenAsRecorded) {
                   trace.lines, screen.value);
     EXPECT_EQ(trace.value, run.trace) << shown;
     EXPECT_EQ(screen.value, run.screen) << shown;
+    if (!HasFailure()) {
+        EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+    }
+}
+
+// A trace takes every video write through the bus one at a time; untraced, runs of bytes
+// take the adapter's shortcuts, and must leave the same screen.
+TEST_P(TraceDigest, ScreenAsRecordedWithoutTrace) {
+    const ScriptedRun& run = GetParam();
+    Digest output;
+    const std::string dir = run_script(run, false, &output);
+    ASSERT_FALSE(HasFailure());
+    Digest screen;
+    ASSERT_TRUE(screen_digest(dir + "/final.png", &screen)) << dir << "/final.png";
+    EXPECT_EQ(screen.value, run.screen) << std::hex << "screen 0x" << screen.value;
     if (!HasFailure()) {
         EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
     }
