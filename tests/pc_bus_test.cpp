@@ -141,9 +141,10 @@ struct MachineAfter {
 
 struct StringCase {
     const char* name;
-    uint16_t ax;         // the mode set first
-    uint16_t segment;    // of the selector the string goes through; 0: the flat one
-    uint16_t outputs[3]; // 16-bit outputs to 3CEh (index 05h, 06h, 08h) or 3C4h (index 02h)
+    uint16_t ax;          // the mode set first
+    uint16_t segment;     // of the selector the string goes through; 0: the flat one
+    uint16_t graphics[2]; // 16-bit outputs to 3CEh after the mode; 0 for none
+    uint16_t sequencer;   // and then one to 3C4h; 0 for none
     uint32_t offset;
     uint32_t count;
 };
@@ -157,10 +158,13 @@ MachineAfter run_string(const StringCase& c, bool as_string, bool traced) {
     if (c.segment != 0) {
         EXPECT_TRUE(dos::dpmi_segment_to_selector(c.segment, &selector));
     }
-    for (uint16_t value : c.outputs) {
+    for (uint16_t value : c.graphics) {
         if (value != 0) {
-            dos::port_out16((value & 0xFF) == 0x02 ? 0x3C4 : 0x3CE, value);
+            dos::port_out16(0x3CE, value);
         }
+    }
+    if (c.sequencer != 0) {
+        dos::port_out16(0x3C4, c.sequencer);
     }
     std::vector<uint8_t> bytes(c.count);
     for (uint32_t i = 0; i < c.count; i++) {
@@ -192,16 +196,16 @@ MachineAfter run_string(const StringCase& c, bool as_string, bool traced) {
 // leaves the window or the plane, goes byte by byte. Either way it is far_write8 in turn.
 TEST(Bus, StringWriteIsFarWrite8ByteByByte) {
     const StringCase cases[] = {
-        {"one plane", 0x0012, 0xA000, {0x0005, 0xFF08, 0x0402}, 0x1230, 80},
-        {"one plane, bit mask", 0x0012, 0xA000, {0x0005, 0x3C08, 0x0202}, 0x0040, 17},
-        {"write mode 2", 0x0012, 0xA000, {0x0205, 0x5508, 0}, 0x2000, 9},
-        {"two planes", 0x0012, 0xA000, {0x0005, 0xFF08, 0x0502}, 0x3000, 12},
-        {"to the window's end", 0x0012, 0xA000, {0x0005, 0xFF08, 0x0802}, 0xFFF0, 16},
-        {"odd/even text", 0x0003, 0xB800, {0}, 0x00A0, 40},
-        {"odd/even, past a 32 KB window", 0x0003, 0xB000, {0}, 0x7FF8, 16},
-        {"one plane, past a 32 KB window", 0x0012, 0xB000, {0x0906, 0xFF08, 0x0102}, 0x7FF8, 16},
-        {"128 KB window, over 64 KB", 0x0012, 0, {0x0005, 0x0106, 0x0102}, 0xAFFF8, 16},
-        {"none", 0x0012, 0xA000, {0x0005, 0xFF08, 0x0102}, 0x0100, 0},
+        {"one plane", 0x0012, 0xA000, {0x0005, 0xFF08}, 0x0402, 0x1230, 80},
+        {"one plane, bit mask", 0x0012, 0xA000, {0x0005, 0x3C08}, 0x0202, 0x0040, 17},
+        {"write mode 2", 0x0012, 0xA000, {0x0205, 0x5508}, 0, 0x2000, 9},
+        {"two planes", 0x0012, 0xA000, {0x0005, 0xFF08}, 0x0502, 0x3000, 12},
+        {"to the window's end", 0x0012, 0xA000, {0x0005, 0xFF08}, 0x0802, 0xFFF0, 16},
+        {"odd/even text", 0x0003, 0xB800, {}, 0, 0x00A0, 40},
+        {"odd/even, past a 32 KB window", 0x0003, 0xB000, {}, 0, 0x7FF8, 16},
+        {"one plane, past a 32 KB window", 0x0012, 0xB000, {0x0906, 0xFF08}, 0x0102, 0x7FF8, 16},
+        {"128 KB window, over 64 KB", 0x0012, 0, {0x0005, 0x0106}, 0x0102, 0xAFFF8, 16},
+        {"none", 0x0012, 0xA000, {0x0005, 0xFF08}, 0x0102, 0x0100, 0},
     };
     for (const StringCase& c : cases) {
         for (bool traced : {false, true}) {

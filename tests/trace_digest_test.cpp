@@ -102,6 +102,13 @@ std::string run_script(const ScriptedRun& run, bool traced, Digest* output) {
     return dir;
 }
 
+// A run's directory is kept when the test failed, to look into.
+void remove_if_passed(const std::string& dir) {
+    if (!testing::Test::HasFailure()) {
+        EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+    }
+}
+
 TEST_P(TraceDigest, TraceAndScreenAsRecorded) {
     const ScriptedRun& run = GetParam();
     Digest trace;
@@ -115,9 +122,7 @@ TEST_P(TraceDigest, TraceAndScreenAsRecorded) {
                   trace.lines, screen.value);
     EXPECT_EQ(trace.value, run.trace) << shown;
     EXPECT_EQ(screen.value, run.screen) << shown;
-    if (!HasFailure()) {
-        EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
-    }
+    remove_if_passed(dir);
 }
 
 // A trace takes every video write through the bus one at a time; untraced, runs of bytes
@@ -130,9 +135,7 @@ TEST_P(TraceDigest, ScreenAsRecordedWithoutTrace) {
     Digest screen;
     ASSERT_TRUE(screen_digest(dir + "/final.png", &screen)) << dir << "/final.png";
     EXPECT_EQ(screen.value, run.screen) << std::hex << "screen 0x" << screen.value;
-    if (!HasFailure()) {
-        EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
-    }
+    remove_if_passed(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, TraceDigest, testing::ValuesIn(runs),

@@ -66,11 +66,9 @@ void row_buffer_write(RowBuffer* buffer) {
         row_buffer_store_byte(buffer);
     }
     const uint32_t count = buffer->lead_bytes + buffer->middle_bytes + buffer->trail_bytes;
-    const uint16_t selector = buffer->selector;
-    const uint32_t offset = buffer->offset;
     for (uint32_t p = 0; p < PLANES; ++p) {
         sequencer_write(SEQUENCER_MAP_MASK, static_cast<uint8_t>(1 << p));
-        dos::far_write_string(selector, offset, buffer->planes[p].data(), count);
+        dos::far_write_string(buffer->selector, buffer->offset, buffer->planes[p].data(), count);
     }
 }
 

@@ -63,8 +63,9 @@ void draw_text(Screen* screen, int32_t box_x1, int32_t box_y1, int32_t box_x2, i
             put_pixel_at(x);
         }
         // The whole bytes' colours, worked out only for a row that has whole bytes.
-        const uint32_t fore_byte = x + 7 <= clip_x2 ? row_lanes_byte(fore_lanes) : 0;
-        const uint32_t back_byte = x + 7 <= clip_x2 ? row_lanes_byte(back_lanes) : 0;
+        const bool whole_bytes = x + 7 <= clip_x2;
+        const uint32_t fore_byte = whole_bytes ? row_lanes_byte(fore_lanes) : 0;
+        const uint32_t back_byte = whole_bytes ? row_lanes_byte(back_lanes) : 0;
         for (; x + 7 <= clip_x2; x += 8) {
             const uint32_t glyph =
                 row <= 15 ? glyph_bits(font, codes, length, row, int64_t{x} - bx) : 0;

@@ -12,6 +12,12 @@ constexpr int MAX_ROWS = 200;
 constexpr uint32_t LEFT = 1;
 constexpr uint32_t RIGHT = 2;
 
+// A press of a button that is up, or a release of one that is held; the held set follows.
+static void check_button(uint32_t* buttons, uint32_t button, bool down) {
+    fuzz_check(((*buttons & button) != 0) != down);
+    *buttons = down ? *buttons | button : *buttons & ~button;
+}
+
 // Checks the steps of one report against the buttons held before them.
 static void check_steps(const HostStep* steps, int count, const TtyLayout* layout,
                         uint32_t* buttons) {
@@ -24,20 +30,12 @@ static void check_steps(const HostStep* steps, int count, const TtyLayout* layou
             fuzz_check(step.y >= 0 && step.y < layout->picture_height);
             break;
         case StepKind::Down:
-            fuzz_check(!(*buttons & LEFT));
-            *buttons |= LEFT;
-            break;
         case StepKind::Up:
-            fuzz_check(*buttons & LEFT);
-            *buttons &= ~LEFT;
+            check_button(buttons, LEFT, step.kind == StepKind::Down);
             break;
         case StepKind::RightDown:
-            fuzz_check(!(*buttons & RIGHT));
-            *buttons |= RIGHT;
-            break;
         case StepKind::RightUp:
-            fuzz_check(*buttons & RIGHT);
-            *buttons &= ~RIGHT;
+            check_button(buttons, RIGHT, step.kind == StepKind::RightDown);
             break;
         default:
             fuzz_check(false);
