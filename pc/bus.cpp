@@ -40,17 +40,35 @@ void bus_port_out8(uint16_t port, uint8_t value) {
     port_write(port, value);
 }
 
-void bus_port_out16(uint16_t port, uint16_t value) {
-    counters.port_writes++;
-    if (trace_file) [[unlikely]] {
-        fprintf(trace_file, "out16 %03X %04X\n", port, value);
-    }
-    if (is_vga_port(port) && is_vga_port(uint16_t(port + 1))) {
+// Two ports outside the adapter's, or one on each side of its edge, take their bytes one
+// at a time, the low byte first.
+[[gnu::noinline]] static void port_write_bytes(uint16_t port, uint16_t value) {
+    port_write(port, uint8_t(value));
+    port_write(uint16_t(port + 1), uint8_t(value >> 8));
+}
+
+static void port_write16(uint16_t port, uint16_t value) {
+    if (is_vga_port(port) && is_vga_port(uint16_t(port + 1))) [[likely]] {
         vga_port_write16(port, value);
         return;
     }
-    port_write(port, uint8_t(value));
-    port_write(uint16_t(port + 1), uint8_t(value >> 8));
+    port_write_bytes(port, value);
+}
+
+[[gnu::noinline]] static void traced_port_out16(uint16_t port, uint16_t value) {
+    fprintf(trace_file, "out16 %03X %04X\n", port, value);
+    port_write16(port, value);
+}
+
+// Every way on ends in a call the function returns from at once, so that the untraced
+// output to the adapter saves nothing on its way.
+void bus_port_out16(uint16_t port, uint16_t value) {
+    counters.port_writes++;
+    if (trace_file) [[unlikely]] {
+        traced_port_out16(port, value);
+        return;
+    }
+    port_write16(port, value);
 }
 
 uint8_t bus_port_in8(uint16_t port) {
@@ -62,21 +80,28 @@ uint8_t bus_port_in8(uint16_t port) {
     return value;
 }
 
+// Out of line, like the other watched paths, so that the plain access saves nothing on
+// its way.
+[[gnu::noinline]] static uint8_t traced_video_read(uint32_t linear_address) {
+    const uint8_t value = vga_memory_read(linear_address);
+    fprintf(trace_file, "rd %04X %02X\n", linear_address - VIDEO_FIRST, value);
+    return value;
+}
+
 // The video window is tested first: it is where nearly all of a drawing program's accesses go.
 uint8_t bus_memory_read(uint32_t linear_address) {
     if (linear_address - VIDEO_FIRST < VIDEO_BYTES) [[likely]] {
         counters.video_reads++;
-        const uint8_t value = vga_memory_read(linear_address);
         if (trace_file) [[unlikely]] {
-            fprintf(trace_file, "rd %04X %02X\n", linear_address - VIDEO_FIRST, value);
+            return traced_video_read(linear_address);
         }
-        return value;
+        return vga_memory_read(linear_address);
     }
     return linear_address < CONVENTIONAL_BYTES ? conventional[linear_address] : UNDRIVEN;
 }
 
 // A video write while a trace or an observer watches: traced, stored, then shown.
-static void watched_video_write(uint32_t linear_address, uint8_t value) {
+[[gnu::noinline]] static void watched_video_write(uint32_t linear_address, uint8_t value) {
     if (trace_file) {
         fprintf(trace_file, "wr %04X %02X\n", linear_address - VIDEO_FIRST, value);
     }

@@ -113,6 +113,11 @@ struct VgaAccess {
     // The shortcut of reads in read mode 0 without odd/even: the byte of plane read_plane
     // at the window offset. Non-zero when it applies.
     uint32_t plane_read;
+    // What the two write shortcuts ask of the fields that change seldom (the write mode,
+    // set/reset, rotate, function, odd/even), so that a new map mask or bit mask, which a
+    // drawing program writes all the time, is weighed alone. Non-zero when it holds.
+    uint32_t plain_writes;  // write mode 0 without set/reset, rotate, function or odd/even
+    uint32_t spread_writes; // write mode 2 with the function replace and without odd/even
     uint32_t write_mode;       // 0..3
     uint32_t rotate_count;     // right rotation of the CPU byte in write modes 0 and 3
     uint32_t function_select;  // 0 replace, 1 AND, 2 OR, 3 XOR with the latch

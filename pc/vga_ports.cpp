@@ -75,9 +75,21 @@ void vga_port_write(uint16_t port, uint8_t value) {
     }
 }
 
-// To an indexed unit's index port this is its index and then its data, in one look-up. The
-// graphics controller and the sequencer, which a drawing program programs all the time, are
-// tested first.
+// Any other 16-bit output: to an indexed unit's index port its index and then its data in
+// one look-up, else a byte to each port.
+[[gnu::noinline]] static void other_port_write16(uint16_t port, uint16_t value) {
+    VgaIndexed unit = {};
+    uint32_t data = 0;
+    if (indexed_port(port, &unit, &data) && !data) {
+        vga_index_data_write(unit, uint8_t(value), uint8_t(value >> 8));
+        return;
+    }
+    vga_port_write(port, uint8_t(value));
+    vga_port_write(uint16_t(port + 1), uint8_t(value >> 8));
+}
+
+// The graphics controller and the sequencer, which a drawing program programs all the
+// time, are tested first.
 void vga_port_write16(uint16_t port, uint16_t value) {
     if (port == GRAPHICS_INDEX_PORT) {
         vga_index_data_write(VgaIndexed::Graphics, uint8_t(value), uint8_t(value >> 8));
@@ -87,14 +99,7 @@ void vga_port_write16(uint16_t port, uint16_t value) {
         vga_index_data_write(VgaIndexed::Sequencer, uint8_t(value), uint8_t(value >> 8));
         return;
     }
-    VgaIndexed unit = {};
-    uint32_t data = 0;
-    if (indexed_port(port, &unit, &data) && !data) {
-        vga_index_data_write(unit, uint8_t(value), uint8_t(value >> 8));
-        return;
-    }
-    vga_port_write(port, uint8_t(value));
-    vga_port_write(uint16_t(port + 1), uint8_t(value >> 8));
+    other_port_write16(port, value);
 }
 
 uint8_t vga_port_read(uint16_t port) {

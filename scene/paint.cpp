@@ -13,9 +13,13 @@
  * the parent. The sequence is recomputed from the links at every step; nothing is cached.
  */
 
-// The member of the sequence that follows current, hidden or not. Climbing (from a last
-// child) and hidden members are rare; so marked, the usual step runs through without a jump.
+// The member of the sequence that follows current, hidden or not. The usual step, from a
+// node in the stacking list (no sibling, no parent), is taken with one test of both links;
+// climbing from a last child and hidden members are rare and so marked.
 static SceneNode* next_candidate(SceneNode* current) {
+    if ((current->next_sibling == nullptr) & (current->parent == nullptr)) [[likely]] {
+        return current->above;
+    }
     while (current->next_sibling == nullptr && current->parent != nullptr) [[unlikely]] {
         current = current->parent;
     }
@@ -45,13 +49,17 @@ SceneNode* find_occluder(Desktop*, SceneNode* node, SceneNode* after) {
  * Each level keeps its four pieces in its own frame; the depth is at most the number of
  * visible occluders plus one.
  */
-void paint_fragments(Desktop* desktop, SceneNode* node, SceneNode* occluder, const Rect* rect) {
-    // An occluder that misses rect leaves it as its one piece, so the walk goes on to the
-    // next member without a level of its own.
-    while (occluder != nullptr && !rect_overlaps(rect, &occluder->rect)) {
-        occluder = find_occluder(desktop, node, occluder);
+
+// The cut from candidate on, candidate being a member of the sequence or a hidden node in
+// its place. A member that misses rect leaves it as its one piece, and so does a hidden
+// node, which is no member: either is passed without a level of its own. Most candidates
+// miss, so the hidden word is read only of those that meet rect.
+static void cut_from(Desktop* desktop, SceneNode* node, SceneNode* candidate, const Rect* rect) {
+    while (candidate != nullptr &&
+           (!rect_overlaps(rect, &candidate->rect) || candidate->hidden != 0)) {
+        candidate = next_candidate(candidate);
     }
-    if (occluder == nullptr) {
+    if (candidate == nullptr) {
         if (node->paint != nullptr) {
             if (desktop->paint_watch != nullptr) {
                 desktop->paint_watch(desktop, node, rect);
@@ -61,14 +69,18 @@ void paint_fragments(Desktop* desktop, SceneNode* node, SceneNode* occluder, con
         return;
     }
     Rect pieces[4];
-    const int count = rect_subtract(rect, &occluder->rect, pieces);
+    const int count = rect_subtract(rect, &candidate->rect, pieces);
     if (count == 0) {
         return;
     }
-    SceneNode* next = find_occluder(desktop, node, occluder);
+    SceneNode* next = next_candidate(candidate);
     for (int i = 0; i < count; ++i) {
-        paint_fragments(desktop, node, next, &pieces[i]);
+        cut_from(desktop, node, next, &pieces[i]);
     }
+}
+
+void paint_fragments(Desktop* desktop, SceneNode* node, SceneNode* occluder, const Rect* rect) {
+    cut_from(desktop, node, occluder, rect);
 }
 
 // Whether a node takes part in painting clip: it is shown and meets clip (any clip, when
@@ -88,7 +100,7 @@ static void paint_shown(Desktop* desktop, SceneNode* node, const Rect* clip) {
         if (clip != nullptr) {
             rect_intersect(&node->rect, clip, &area); // they meet, so area is their overlap
         }
-        paint_fragments(desktop, node, find_occluder(desktop, node, nullptr), &area);
+        cut_from(desktop, node, next_candidate(node), &area);
         return;
     }
     for (SceneNode* child = node->first_child; child != nullptr; child = child->next_sibling) {
