@@ -55,6 +55,14 @@ static Shortcuts decode_register(VgaAccess* a, VgaIndexed unit, uint8_t index, u
     if (unit != VgaIndexed::Graphics) {
         return Shortcuts::Kept;
     }
+    // The single-pixel method writes the bit mask before every pixel: tested first, it is
+    // told apart from the others without a jump through the table of the switch below.
+    if (index == GC_BIT_MASK) {
+        // The same mask for every plane. Only the one-plane shortcut of write mode 0 depends
+        // on it.
+        a->bit_mask = value * 0x01010101u;
+        return a->plain_writes ? Shortcuts::Masks : Shortcuts::Kept;
+    }
     switch (index) {
     case GC_SET_RESET:
         a->set_reset = vga_plane_lanes(value);
@@ -94,11 +102,6 @@ static Shortcuts decode_register(VgaAccess* a, VgaIndexed unit, uint8_t index, u
     case GC_COLOUR_DONT_CARE:
         a->colour_dont_care = vga_plane_lanes(value);
         return Shortcuts::Kept;
-    case GC_BIT_MASK:
-        // The same mask for every plane. Only the one-plane shortcut of write mode 0 depends
-        // on it.
-        a->bit_mask = value * 0x01010101u;
-        return a->plain_writes ? Shortcuts::Masks : Shortcuts::Kept;
     default:
         return Shortcuts::Kept;
     }
