@@ -83,10 +83,10 @@ void paint_fragments(Desktop* desktop, SceneNode* node, SceneNode* occluder, con
     cut_from(desktop, node, occluder, rect);
 }
 
-// Whether a node takes part in painting clip: it is shown and meets clip (any clip, when
-// there is none).
+// Whether a node takes part in painting clip: it meets clip (any clip, when there is none)
+// and is shown. The place is tested first: most nodes a repaint passes lie elsewhere.
 static int shows_in(const SceneNode* node, const Rect* clip) {
-    return node->hidden == 0 && (clip == nullptr || rect_overlaps(&node->rect, clip));
+    return (clip == nullptr || rect_overlaps(&node->rect, clip)) && node->hidden == 0;
 }
 
 // A node with children is never painted itself: its children, in list order, paint its
