@@ -17,9 +17,12 @@ struct Rect {
 void rect_bounds(const Rect* a, const Rect* b, Rect* out);
 
 // 1 when a and b share a cell, else 0; the test rect_intersect makes first. The rows are
-// compared first: most rectangles the painter's walk tests lie on other rows.
+// compared first, b's top before a's: most rectangles the painter's walk tests lie on other
+// rows, most of them the pointer's, and a row's fragment (a) is tested against the rows
+// stacked above it (b), which lie below it on the screen, and a row's node (a) against
+// the strips that rows stacked above it leave (b), which lie below it too.
 inline int rect_overlaps(const Rect* a, const Rect* b) {
-    return a->y1 <= b->y2 && b->y1 <= a->y2 && a->x1 <= b->x2 && b->x1 <= a->x2;
+    return b->y1 <= a->y2 && a->y1 <= b->y2 && a->x1 <= b->x2 && b->x1 <= a->x2;
 }
 
 // This and the two below are inline: the painter's walk calls them at nearly every step.
