@@ -18,9 +18,7 @@ void rect_bounds(const Rect* a, const Rect* b, Rect* out);
 
 // 1 when a and b share a cell, else 0; the test rect_intersect makes first. The rows are
 // compared first, b's top before a's: most rectangles the painter's walk tests lie on other
-// rows, most of them the pointer's, and a row's fragment (a) is tested against the rows
-// stacked above it (b), which lie below it on the screen, and a row's node (a) against
-// the strips that rows stacked above it leave (b), which lie below it too.
+// rows, and in its commonest tests, of the pointer's rows, b lies below a on the screen.
 inline int rect_overlaps(const Rect* a, const Rect* b) {
     return b->y1 <= a->y2 && a->y1 <= b->y2 && a->x1 <= b->x2 && b->x1 <= a->x2;
 }

@@ -15,7 +15,7 @@
 
 // The member of the sequence that follows current, hidden or not. The usual step, from a
 // node in the stacking list (no sibling, no parent), is taken with one test of both links;
-// climbing from a last child and hidden members are rare and so marked.
+// climbing from a last child is rare and so marked.
 static SceneNode* next_candidate(SceneNode* current) {
     if ((current->next_sibling == nullptr) & (current->parent == nullptr)) [[likely]] {
         return current->above;
