@@ -5,15 +5,28 @@ TEST := build/test
 # Beside the suite's own tree, so that suites in several trees can run at once.
 THREAD := $(TEST)-thread
 
-.PHONY: run test rectview windemo setup release bench benchmarks fuzz soak clean web serve pictures
+.PHONY: run test rectview windemo setup profile release bench benchmarks fuzz soak clean web serve pictures
 
 run: windemo
 
 setup:
 	@tools/setup.sh
 
-release: setup
-	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF >/dev/null
+# Release builds are compiled by profile feedback: a tree built to count its branches runs
+# the fixed scripts of tests/trace_scripts, and the release and benchmark trees are compiled
+# by those counts. What the programs do stays the same; only the compiled code is laid out
+# for the ways the runs took.
+PROFILE_TREE := build/profile
+PROFILE := $(abspath $(PROFILE_TREE))/counts
+profile: setup
+	@cmake -S . -B $(PROFILE_TREE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
+		-DPROFILE_GENERATE=$(PROFILE) >/dev/null
+	@cmake --build $(PROFILE_TREE) -j $(JOBS)
+	@tools/train.sh $(PROFILE_TREE) $(PROFILE)
+
+release: profile
+	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
+		-DPROFILE_USE=$(PROFILE) >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS)
 
 rectview: release
@@ -63,9 +76,9 @@ serve: web
 # Builds the benchmarks, runs every one and prints their results as one table. Each case is
 # run for a moment before it is timed: a core that was idle runs slower at first.
 BENCH := build/bench
-bench: setup
+bench: profile
 	@cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
-		-DBUILD_BENCHMARKS=ON >/dev/null
+		-DBUILD_BENCHMARKS=ON -DPROFILE_USE=$(PROFILE) >/dev/null
 	@cmake --build $(BENCH) -j $(JOBS)
 	@rm -rf $(BENCH)/results && mkdir -p $(BENCH)/results
 	@for b in $(BENCH)/bench/*_bench; do \
