@@ -1,31 +1,27 @@
 #!/usr/bin/env bash
-# Makes the README's pictures with the headless host: windemo at start-up and in the middle
-# of a drag, with the outline where the window is going, and rectview after a few keys.
+# Makes the README's pictures with the headless host from the scripts in tools/pictures/
+# (which the DOS tests also run): windemo at start-up and in the middle of a drag, with the
+# outline where the window is going, and rectview after a few keys. A script whose name
+# begins with rectview is rectview's, the others windemo's; each writes NAME.png, kept as
+# PROGRAM-NAME.png (rectview's as rectview.png).
 # $1: the release build dir; $2: the folder the pictures go into.
 set -euo pipefail
 build=$(realpath "$1")
 out=$(realpath "$2")
+scripts=$(realpath "$(dirname "$0")/pictures")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 ln -s "$build/windemo/vinca.bmp" vinca.bmp
 
-printf 'screenshot %s\n' "$out/windemo-start.png" >start.txt
-"$build/windemo/windemo" --script start.txt
-
-# The picture window taken by its title and pulled down and right; the button is still
-# held and no time has passed, so the window waits behind its outline.
-{
-    printf 'move 250 110\ndown\n'
-    for step in $(seq 1 12); do printf 'move %d %d\n' $((250 + 10 * step)) $((110 + 9 * step)); done
-    printf 'screenshot %s\nup\n' "$out/windemo-drag.png"
-} >drag.txt
-"$build/windemo/windemo" --script drag.txt
-
-# The green rectangle moved left into the blue one: their intersection shows in red.
-{
-    for _ in $(seq 8); do printf 'key left\n'; done
-    printf 'key up\nkey up\nscreenshot %s\n' "$out/rectview.png"
-} >rectview.txt
-"$build/rectview/rectview" --script rectview.txt
-echo "pictures: wrote $out/windemo-start.png, windemo-drag.png and rectview.png"
+for script in "$scripts"/*.txt; do
+    name=$(basename "$script" .txt)
+    case $name in
+    rectview*) program=rectview kept=$name.png ;;
+    *) program=windemo kept=windemo-$name.png ;;
+    esac
+    "$build/$program/$program" --script "$script"
+    mv "$name.png" "$out/$kept"
+    wrote+=("$kept")
+done
+echo "pictures: wrote ${wrote[*]} in $out"
