@@ -1,0 +1,3 @@
+; Test fixture (a DOS .COM program): never ends, as a program that hangs.
+org 100h
+    jmp $
