@@ -1,6 +1,6 @@
 // A DOS program that traps: it connects a real-mode callback to the mouse driver, as
-// windemo does, switches to mode 12h and then writes through the null selector, which
-// raises a general protection fault. The loader must report it, leave no handler behind
+// windemo does, switches to mode 12h and then writes through a selector past the end of the
+// descriptor table, whose load raises a general protection fault. The loader must report it, leave no handler behind
 // and give DOS back in text mode.
 #include "dos/dos.h"
 
@@ -25,6 +25,7 @@ int dos::main() {
         interrupt(0x33, 0x000C, 0x007F, callback.real_mode_offset, callback.real_mode_segment);
     }
     interrupt(0x10, 0x0012, 0, 0, 0);
-    dos::far_write8(0, 0, 1);
+    constexpr uint16_t NO_SUCH_SELECTOR = 0xFFF8;
+    dos::far_write8(NO_SUCH_SELECTOR, 0, 1);
     return 0;
 }
