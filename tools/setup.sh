@@ -6,6 +6,9 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
           libsdl2-dev libncurses-dev libpng-dev tmux xvfb xauth xdotool
           clang libclang-rt-14-dev
           emscripten chromium chromium-driver python3-selenium python3-pil)
+# The DOS build (make dos) and its runs: a 32-bit compiler, the assembler, the emulator.
+dos_packages=(g++-multilib nasm dosbox)
+packages+=("${dos_packages[@]}")
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
