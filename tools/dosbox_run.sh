@@ -97,10 +97,14 @@ dos_lines() { sed 's/$/\r/' >"$1"; }
 
 # The settings the programs want: extended memory, an S3 card (whose DAC the comparisons
 # assume), the fastest CPU DOSBox gives, the host pointer mapped straight onto the mouse
-# range, no sound.
+# range, no sound. The window shows each pixel as 2x2: DOSBox maps the pointer's window
+# position onto the mouse range by x / (width - 1) and truncates, so that only at twice the
+# size does every screen pixel have a window position that lands on it (2x + 1).
 cat >"$scratch/dosbox.conf" <<EOF
 [sdl]
 autolock=false
+[render]
+scaler=normal2x forced
 [dosbox]
 machine=svga_s3
 memsize=16
