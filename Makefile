@@ -44,6 +44,7 @@ CONFIGURE_TEST := cmake -S . -B $(TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 # The suite: everything under address and undefined-behaviour sanitizers, then the tests
 # that use threads under the thread sanitizer.
 test: setup
+	@if $(DOS_RUNS_HERE); then $(MAKE) --no-print-directory dos JOBS=$(JOBS); fi
 	@$(CONFIGURE_TEST) >/dev/null
 	@cmake --build $(TEST) -j $(JOBS)
 	@ctest --test-dir $(TEST) --output-on-failure -j $(JOBS)
@@ -51,6 +52,19 @@ test: setup
 		-DSANITIZE=thread >/dev/null
 	@cmake --build $(THREAD) -j $(JOBS) --target input_test
 	@$(THREAD)/tests/input_test --gtest_brief=1
+
+# The DOS programs in DOSBox (tools/dosbox_run.sh holds its settings): `make dos-run` starts
+# windemo in DOSBox's window, `make dos-run PROGRAM=rectview` the viewer; DOSBox closes when
+# the program ends. The suite's DOS runs use the DOS build wherever it can be made and run;
+# elsewhere they are skipped.
+PROGRAM ?= windemo
+DOS_RUNS_HERE := { nasm -v && echo '\#include <cstdint>' | g++ -m32 -x c++ -fsyntax-only - && \
+	command -v dosbox; } >/dev/null 2>&1
+.PHONY: dos-run
+dos-run: dos
+	@case "$(PROGRAM)" in windemo | rectview) ;; \
+	*) echo "dos-run: PROGRAM is windemo or rectview, not '$(PROGRAM)'" >&2; exit 2 ;; esac
+	@tools/dosbox_run.sh --window $(DOS) $(shell echo '$(PROGRAM)' | tr a-z A-Z).EXE
 
 # The README's pictures in doc/, made by the headless host; and a drag under the paint flash
 # and the bus panel as the window shows it on SDL's offscreen driver, kept by the test that
