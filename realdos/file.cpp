@@ -1,5 +1,5 @@
 // Files over DOS (int 21h) through the transfer buffer, the C library's fopen, fread and
-// fclose over them, messages on standard error, and files written whole or not at all.
+// fclose over them, messages on standard output, and files written whole or not at all.
 #include "realdos/realdos.h"
 
 #include <cstdarg>
@@ -15,7 +15,8 @@ constexpr uint32_t DOS_WRITE = 0x4000;
 constexpr uint32_t DOS_DELETE = 0x4100;
 constexpr uint32_t DOS_ALLOCATE = 0x4800;
 constexpr uint32_t DOS_RENAME = 0x5600;
-constexpr int32_t STANDARD_ERROR = 2;
+// Standard output, where the loader writes its lines too: the one DOS redirects.
+constexpr int32_t STANDARD_OUTPUT = 1;
 constexpr size_t PATH_BYTES = 128;
 
 int realdos_transfer_buffer(TransferBuffer* buffer) {
@@ -156,7 +157,7 @@ void realdos_message(const char* format, ...) {
     size_t end = std::strlen(line);
     line[end++] = '\r';
     line[end++] = '\n';
-    dos_file_write(STANDARD_ERROR, line, static_cast<uint32_t>(end));
+    dos_file_write(STANDARD_OUTPUT, line, static_cast<uint32_t>(end));
 }
 
 // NAME.EXT becomes NAME.$$$, in the same directory.

@@ -70,8 +70,7 @@ extern "C" int realdos_start(uint32_t psp_segment) {
 
 // A broken invariant ends the program in text mode with its place named, through DOS's
 // exit, which takes the mouse handler back.
-extern "C" void __assert_fail(const char* assertion, const char* file, unsigned line,
-                              const char*) {
+extern "C" void __assert_fail(const char* assertion, const char* file, unsigned line, const char*) {
     constexpr uint8_t VIDEO_INTERRUPT = 0x10;
     constexpr uint32_t TEXT_MODE = 0x0003;
     dos::RealModeRegisters registers = {};
