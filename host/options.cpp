@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -55,9 +56,23 @@ static void usage(const char* program, uint32_t prefers_window) {
 
 // Stops the parse on a bad command line: the message, and where to look.
 static int refuse(const char* program, const char* message, const char* option, int* exit_code) {
-    std::fprintf(stderr, "%s: %s%s\n", program, message, option);
-    std::fprintf(stderr, "Try '%s --help' for more information.\n", program);
+    host_message("%s: %s%s", program, message, option);
+    host_message("Try '%s --help' for more information.", program);
     *exit_code = EXIT_BAD_USE;
+    return 0;
+}
+
+// Ends the parse after the usage or the version: with 0 once it is all written out, else
+// with a message, as for any other output.
+static int shown(const char* program, const char* what, int* exit_code) {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        host_message("%s: cannot write %s: %s", program, what,
+                     errno ? std::strerror(errno) : "a write failed");
+        *exit_code = EXIT_BAD_USE;
+        return 0;
+    }
+    *exit_code = 0;
     return 0;
 }
 
@@ -125,13 +140,11 @@ static int parse_option(int argc, char** argv, int* index, HostOptions* options,
     const char* option = argv[*index];
     if (std::strcmp(option, "-h") == 0 || std::strcmp(option, "--help") == 0) {
         usage(program, options->prefers_window);
-        *exit_code = 0;
-        return 0;
+        return shown(program, "the usage", exit_code);
     }
     if (std::strcmp(option, "--version") == 0) {
         std::printf("%s %s\n", program, HOST_VERSION);
-        *exit_code = 0;
-        return 0;
+        return shown(program, "the version", exit_code);
     }
     int known = 0;
     for (const PathOption& path : path_options) {

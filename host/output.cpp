@@ -40,7 +40,7 @@ void host_output_remove_temporaries() {
 }
 
 static int refuse(const char* program, const char* path, const char* why) {
-    std::fprintf(stderr, "%s: cannot write %s: %s\n", program, path, why);
+    host_message("%s: cannot write %s: %s", program, path, why);
     return 0;
 }
 

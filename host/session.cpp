@@ -94,7 +94,7 @@ static void set_button(uint32_t button, uint32_t down) {
 // A screenshot that F12 asked for gets the first free name. 0 when there is none.
 static int name_screenshot(HostStep* step) {
     if (!host_screenshot_name(session.options->program, step->path)) {
-        std::fprintf(stderr, "%s: no free screenshot name\n", session.options->program);
+        host_message("%s: no free screenshot name", session.options->program);
         session.failed = 1;
         return 0;
     }
@@ -105,7 +105,7 @@ static void screenshot(const HostStep* step, uint32_t named_here) {
     if (!host_write_png(host_frame_render(), session.options->program, step->path)) {
         session.failed = 1;
     } else if (named_here) {
-        std::fprintf(stderr, "%s: wrote %s\n", session.options->program, step->path);
+        host_message("%s: wrote %s", session.options->program, step->path);
     }
 }
 

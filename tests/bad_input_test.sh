@@ -44,7 +44,10 @@ grep -q -- "--help" <<<"$err" || fail "unknown option: no hint to --help"
 expect "missing value" 2 "a file name must follow --dump" "$rectview" --script esc.txt --dump
 expect "repeated --script" 2 "given twice: --script" "$rectview" --script esc.txt --script esc.txt
 expect "two hosts" 2 "only one of" "$rectview" --terminal --script esc.txt
-expect "bad scale" 2 "whole number from 1 to 16" "$windemo" --scale 0
+# Whole numbers are digits alone: no sign, no blanks.
+for scale in 0 17 +5 " 5" "5 " 0x5 ""; do
+    expect "scale '$scale'" 2 "whole number from 1 to 16" "$windemo" --scale "$scale"
+done
 for help in --help -h; do
     run "$rectview" "$help"
     [ "$code" -eq 0 ] && grep -q "^usage: rectview" <<<"$out" && [ -z "$err" ] ||
@@ -52,6 +55,13 @@ for help in --help -h; do
 done
 run "$windemo" --version
 [ "$code" -eq 0 ] && grep -q "^windemo [0-9]" <<<"$out" || fail "--version: exit $code, '$out'"
+# The usage and the version are outputs like any other: a write that fails is a failure.
+for shown in "--help usage" "-h usage" "--version version"; do
+    set -- $shown
+    expect "$1 to a full disk" 2 "cannot write the $2: No space left" \
+        sh -c "exec '$rectview' $1 >/dev/full"
+    expect "$1 to a closed stdout" 2 "cannot write the $2" sh -c "exec '$rectview' $1 >&-"
+done
 
 # Scripts that cannot be read or are not text.
 expect "missing script" 2 "cannot read the script" "$rectview" --script nothing.txt
@@ -67,6 +77,16 @@ printf 'key a\nwait soon\n' >bad_step.txt
 expect "bad step" 2 "bad_step.txt:2: not a step: wait soon" \
     "$rectview" --script bad_step.txt --dump dump.txt
 expect_no_file "bad step" dump.txt
+for number in "wait +5" "wait -5" "move +1 2" "key code +65" "key scan  16x"; do
+    printf '%s\n' "$number" >sign.txt
+    expect "number in '$number'" 2 "sign.txt:1: not a step" "$rectview" --script sign.txt
+done
+# A line that would retitle or clear the terminal is shown with its control bytes escaped.
+printf 'key \033]0;owned\a\nkey \033[2J\n' >escapes.txt
+expect "escape sequence in a line" 2 'escapes.txt:1: not a step: key \\x1b]0;owned\\x07$' \
+    "$rectview" --script escapes.txt
+grep -q $'\033' <<<"$err" && fail "escape sequence in a line: stderr holds an Esc"
+expect "escape sequence in an option" 2 'unknown option --\\x1b\[2J' "$rectview" $'--\033[2J'
 # A script from a pipe is checked as it runs: the steps before the bad line run, then the
 # run stops with the same message.
 expect "bad step from a pipe" 2 "not a step: jump" \

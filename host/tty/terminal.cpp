@@ -135,14 +135,14 @@ static int terminal_open(const HostOptions* options, int* exit_code) {
     terminal = {};
     *exit_code = EXIT_NO_DISPLAY;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::fprintf(stderr, "%s: the terminal host needs a terminal (or use --script)\n",
+        host_message("%s: the terminal host needs a terminal (or use --script)",
                      options->program);
         return 0;
     }
     tcgetattr(STDIN_FILENO, &terminal.saved_modes);
     terminal.screen = newterm(nullptr, stdout, stdin);
     if (!terminal.screen) {
-        std::fprintf(stderr, "%s: cannot work this terminal\n", options->program);
+        host_message("%s: cannot work this terminal", options->program);
         return 0;
     }
     set_term(terminal.screen);
@@ -151,7 +151,7 @@ static int terminal_open(const HostOptions* options, int* exit_code) {
         endwin();
         delscreen(terminal.screen);
         terminal = {};
-        std::fprintf(stderr, "%s: this terminal cannot place its cursor (or use --script)\n",
+        host_message("%s: this terminal cannot place its cursor (or use --script)",
                      options->program);
         return 0;
     }
