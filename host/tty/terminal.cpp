@@ -112,7 +112,9 @@ static void hold_messages() {
             std::fclose(terminal.held_messages);
         }
         terminal.held_messages = nullptr;
+        return;
     }
+    tty_signals_hold(fileno(terminal.held_messages), terminal.saved_stderr);
 }
 
 static void show_held_messages() {
