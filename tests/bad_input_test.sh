@@ -33,7 +33,7 @@ expect() {
 # Nothing under the name asked for, and no temporary file beside it.
 expect_no_file() { # case path
     [ ! -e "$2" ] || fail "$1: $2 was left behind"
-    if compgen -G "$2.*.part" >/dev/null; then fail "$1: a temporary file was left behind"; fi
+    if compgen -G "$2.part-*" >/dev/null; then fail "$1: a temporary file was left behind"; fi
 }
 
 echo "key esc" >esc.txt
@@ -127,7 +127,7 @@ expect_no_file "recording without a terminal" session.txt
 ln -s "$windemo" w
 long_name=$(printf './%.0s' $(seq 226))session.txt
 code=0
-ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen bash -c "ulimit -f 1; exec timeout \
+SDL_VIDEODRIVER=offscreen bash -c "ulimit -f 1; exec timeout \
     --preserve-status -s TERM 2 ./w --window --record $long_name" 2>"$work/err" || code=$?
 [ "$code" -eq 2 ] || fail "recording past the file size limit: exit $code, not 2"
 grep -q "cannot write $long_name: .*up to its last whole line" "$work/err" ||
@@ -139,8 +139,7 @@ run "$windemo" --script session.txt
 
 # No display, or one that does not answer: --window says so in one line and ends with 1 at
 # once; the default host falls back to the terminal, here none, without a word about it.
-# The display's libraries keep some memory to the end; that is theirs, not ours.
-no_display=(env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0)
+no_display=(env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER)
 for display in "" ":7919"; do
     expect "--window, DISPLAY '$display'" 1 "^windemo: no display for a window: " \
         "${no_display[@]}" DISPLAY="$display" timeout 5 "$windemo" --window
@@ -178,6 +177,30 @@ for signal in INT TERM HUP; do
     expect_no_file "SIG$signal mid-run" cut.txt
     expect_no_file "SIG$signal mid-run" cut_dump.txt
 done
+# Nor does a window ended by a signal that it does not take as a request to quit, or by its
+# display going away.
+for signal in HUP QUIT PIPE; do
+    code=0
+    SDL_VIDEODRIVER=offscreen timeout -s "$signal" 1 "$windemo" --window --trace cut.txt \
+        --dump cut_dump.txt 2>/dev/null || code=$?
+    [ "$code" -eq 124 ] || fail "window, SIG$signal: timeout exit $code, not 124"
+    expect_no_file "window, SIG$signal" cut.txt
+    expect_no_file "window, SIG$signal" cut_dump.txt
+done
+display=:$((4000 + $$ % 1000))
+Xvfb "$display" -nolisten tcp 2>/dev/null &
+server=$!
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
+code=0
+env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$display" timeout 10 "$windemo" --window \
+    --trace cut.txt --dump cut_dump.txt 2>/dev/null &
+window=$!
+sleep 1
+kill "$server"
+wait "$window" || code=$?
+[ "$code" -ne 0 ] && [ "$code" -ne 124 ] || fail "window, display gone: exit $code"
+expect_no_file "window, display gone" cut.txt
+expect_no_file "window, display gone" cut_dump.txt
 
 # The picture: missing, empty, short, a folder or of another size. The views stay black
 # and the program runs on, so the screen is the one without the picture.
