@@ -192,6 +192,12 @@ int host_output_open(OutputFile* output, const char* program, const char* path);
 // Completes the file: flushes and closes it, checks that every write went through, and
 // renames it. 1 on success; 0 after a message, leaving nothing under the temporary name.
 int host_output_commit(OutputFile* output, const char* program);
+// Makes path as an empty file that no other run can make too, reserving the name for a file
+// about to be written there; until it is released a signal removes it. 1: reserved; 0: the
+// file exists; -1: errno.
+int host_output_reserve(const char* path);
+// The reserved name holds its complete file (written non-zero), or is given up and removed.
+void host_output_release(const char* path, int written);
 // Closes a file that is not to be kept, and removes it if it was under a temporary name.
 void host_output_discard(OutputFile* output);
 // Gives the file its real name at once, while it is still being written: for the
@@ -204,8 +210,9 @@ void host_output_remove_temporaries();
 
 // Writes the picture as an 8-bit RGB PNG file. 1 on success; 0 after a message.
 int host_write_png(const Picture* picture, const char* program, const char* path);
-// The first free name "<program>-NNNN.png" (0001 to 9999) in the working directory, into
-// path; 0 when all are taken.
+// Reserves the first free name "<program>-NNNN.png" (0001 to 9999) in the working directory
+// for a screenshot about to be written there, into path. 1 on success; -1 with errno when
+// none can be made (EEXIST: all are taken).
 int host_screenshot_name(const char* program, char path[STEP_PATH_BYTES]);
 
 // What a host shows for the character of a text cell: the character itself when it is

@@ -1,6 +1,7 @@
 // Files a run writes: complete under their real name, or not there at all.
 #include "host/host.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-// The temporary names of the outputs being written, for a signal handler to remove. A run
-// writes at most a dump, a trace, a recording and a screenshot at once.
+// The temporary names of the outputs being written, and the names reserved for them, for a
+// signal handler to remove. A run writes at most a dump, a trace, a recording and a
+// screenshot at once.
 constexpr int MAX_TEMPORARIES = 8;
 static char temporaries[MAX_TEMPORARIES][OUTPUT_PATH_BYTES];
 
@@ -22,13 +24,15 @@ static void remember(const char* name) {
     }
 }
 
-static void forget(const char* name) {
+// 1 when name was remembered.
+static int forget(const char* name) {
     for (char* slot : temporaries) {
         if (std::strcmp(slot, name) == 0) {
             slot[0] = '\0';
-            return;
+            return 1;
         }
     }
+    return 0;
 }
 
 void host_output_remove_temporaries() {
@@ -36,6 +40,22 @@ void host_output_remove_temporaries() {
         if (slot[0]) {
             unlink(slot);
         }
+    }
+}
+
+int host_output_reserve(const char* path) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) {
+        return errno == EEXIST ? 0 : -1;
+    }
+    close(fd);
+    remember(path);
+    return 1;
+}
+
+void host_output_release(const char* path, int written) {
+    if (forget(path) && !written) {
+        unlink(path);
     }
 }
 

@@ -2,6 +2,9 @@
 // host's steps, lets time pass, paces the frames and ends the program with Esc.
 #include "host/host.h"
 
+#include <cerrno>
+#include <cstring>
+
 /*
  * The order of delivery. The program polls at its kbhit once per pass of its loop, and
  * each such poll delivers at most one step, so the program takes every key and every mouse
@@ -93,8 +96,9 @@ static void set_button(uint32_t button, uint32_t down) {
 
 // A screenshot that F12 asked for gets the first free name. 0 when there is none.
 static int name_screenshot(HostStep* step) {
-    if (!host_screenshot_name(session.options->program, step->path)) {
-        host_message("%s: no free screenshot name", session.options->program);
+    if (host_screenshot_name(session.options->program, step->path) < 0) {
+        host_message("%s: no screenshot name free: %s", session.options->program,
+                     errno == EEXIST ? "all are taken" : std::strerror(errno));
         session.failed = 1;
         return 0;
     }
@@ -102,7 +106,11 @@ static int name_screenshot(HostStep* step) {
 }
 
 static void screenshot(const HostStep* step, uint32_t named_here) {
-    if (!host_write_png(host_frame_render(), session.options->program, step->path)) {
+    const int written = host_write_png(host_frame_render(), session.options->program, step->path);
+    if (named_here) {
+        host_output_release(step->path, written);
+    }
+    if (!written) {
         session.failed = 1;
     } else if (named_here) {
         host_message("%s: wrote %s", session.options->program, step->path);
