@@ -208,6 +208,13 @@ int host_output_name_now(OutputFile* output, const char* program);
 // where a run that a signal ends calls it.
 void host_output_remove_temporaries();
 
+// 1 when path and other lead to one file: the same name, the same existing file, or the same
+// last component in the same folder, links followed, whether the file exists or not.
+int host_output_same_file(const char* path, const char* other);
+// 1 when path leads out of the working directory: an absolute path, a .. above it, or a
+// folder whose links lead elsewhere.
+int host_output_outside(const char* path);
+
 // Writes the picture as an 8-bit RGB PNG file. 1 on success; 0 after a message.
 int host_write_png(const Picture* picture, const char* program, const char* path);
 // Reserves the first free name "<program>-NNNN.png" (0001 to 9999) in the working directory

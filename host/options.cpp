@@ -1,8 +1,6 @@
 // The host's command line: its options, the usage that lists them, and their errors.
 #include "host/host.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -190,17 +188,6 @@ static int parse_option(int argc, char** argv, int* index, HostOptions* options,
     return known ? 1 : refuse(program, "unknown option ", option, exit_code);
 }
 
-// 1 when path and other name the same file: the same name, or the same existing file.
-static int same_file(const char* path, const char* other) {
-    struct stat a;
-    struct stat b;
-    if (std::strcmp(path, other) == 0) {
-        return 1;
-    }
-    return stat(path, &a) == 0 && stat(other, &b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino && S_ISREG(a.st_mode);
-}
-
 // Refuses two options that name one file, where one would overwrite the other: a dump over
 // the script, a trace over the recording.
 static int distinct_files(const HostOptions* options, int* exit_code) {
@@ -208,7 +195,7 @@ static int distinct_files(const HostOptions* options, int* exit_code) {
         for (size_t j = i + 1; j < std::size(path_options); j++) {
             const char* first = options->*path_options[i].field;
             const char* second = options->*path_options[j].field;
-            if (first && second && same_file(first, second)) {
+            if (first && second && host_output_same_file(first, second)) {
                 char message[64];
                 std::snprintf(message, sizeof message,
                               "%s and %s name one file: ", path_options[i].name,

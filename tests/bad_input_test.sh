@@ -96,8 +96,10 @@ expect "bad step from a pipe" 2 "not a step: jump" \
 expect "dump to a full disk" 2 "cannot write /dev/full" "$rectview" --script esc.txt --dump /dev/full
 expect "trace to a full disk" 2 "cannot write /dev/full" \
     "$rectview" --script esc.txt --trace /dev/full
-printf 'move 100 100\nscreenshot /dev/full\n' >shot_full.txt
-expect "screenshot to a full disk" 2 "cannot write /dev/full" "$windemo" --script shot_full.txt
+printf 'move 100 100\nscreenshot big.png\n' >shot_big.txt
+expect "screenshot past the file size limit" 2 "cannot write big.png" \
+    bash -c "ulimit -f 1; exec '$windemo' --script shot_big.txt"
+expect_no_file "screenshot past the file size limit" big.png
 printf 'screenshot nowhere/shot.png\n' >shot_missing.txt
 expect "screenshot into a missing folder" 2 "cannot write nowhere/shot.png" \
     "$rectview" --script shot_missing.txt
@@ -149,11 +151,48 @@ expect "default host, DISPLAY that does not answer" 1 "needs a terminal" \
     "${no_display[@]}" DISPLAY=:7919 "$windemo"
 grep -qi "display\|window" <<<"$err" && fail "the default host spoke of the window: '$err'"
 
+# A script writes its screenshots inside the working directory and over no other file of
+# the run, refused before the program starts; a read-only file is kept as it is.
+mkdir -p inside
+ln -sfn /tmp away
+printf 'own\n' >own.txt
+chmod 444 own.txt
+for shot in "/tmp/shot.png:not inside the working directory" \
+    "../shot.png:not inside the working directory" \
+    "inside/../../shot.png:not inside the working directory" \
+    "away/shot.png:not inside the working directory" \
+    "/proc/self/mem:not inside the working directory" \
+    "where.txt:the script itself" "./where.txt:the script itself" \
+    "dump.out:the file of --dump" "inside/../trace.out:the file of --trace"; do
+    printf 'key a\nscreenshot %s\nkey esc\n' "${shot%%:*}" >where.txt
+    cp where.txt where.kept
+    expect "screenshot ${shot%%:*}" 2 "where.txt:2: screenshot ${shot%%:*}: ${shot#*:}" \
+        "$rectview" --script where.txt --dump dump.out --trace ./trace.out
+    cmp -s where.txt where.kept || fail "screenshot ${shot%%:*}: the script was changed"
+    expect_no_file "screenshot ${shot%%:*}" dump.out
+done
+printf 'screenshot own.txt\n' >read_only.txt
+expect "screenshot over a read-only file" 2 "cannot write own.txt: Permission denied" \
+    "$rectview" --script read_only.txt
+[ "$(cat own.txt)" = own ] && [ "$(stat -c %a own.txt)" = 444 ] ||
+    fail "screenshot over a read-only file: it is now $(stat -c %a own.txt)"
+expect "dump where no temporary can be made" 2 \
+    "cannot write /proc/self/mem: no temporary file can be made beside it" \
+    "$rectview" --script esc.txt --dump /proc/self/mem
+
 # Two options that name one file: refused before anything is written over.
 cp esc.txt kept.txt
 expect "dump over the script" 2 "--script and --dump name one file: kept.txt" \
     "$rectview" --script kept.txt --dump kept.txt
 cmp -s esc.txt kept.txt || fail "dump over the script: the script was changed"
+expect "dump and trace, one file by two names" 2 "--dump and --trace name one file" \
+    "$rectview" --script esc.txt --dump same.out --trace ./same.out
+expect_no_file "dump and trace, one file by two names" same.out
+echo "an older file" >same.out
+ln -s same.out link.out
+expect "dump and trace, one file through a link" 2 "--dump and --trace name one file" \
+    "$rectview" --script esc.txt --dump link.out --trace inside/../same.out
+[ "$(cat same.out)" = "an older file" ] || fail "dump and trace through a link: the file changed"
 expect "trace over the recording" 2 "--trace and --record name one file" \
     "$rectview" --terminal --trace both.txt --record both.txt
 expect_no_file "trace over the recording" both.txt

@@ -63,12 +63,16 @@ def build_pages(build):
 
 
 def headless_shots(build, program, steps, shots):
-    """Runs program on the headless host; steps name their screenshots by shot names."""
+    """Runs program on the headless host in shots, where its screenshots go, beside the
+    program's picture; steps name their screenshots by shot names."""
     directory = os.path.join(build, program)
     script = os.path.join(shots, program + '.script')
     with open(script, 'w') as file:
-        file.write(steps.format(shots=shots))
-    subprocess.run([os.path.join(directory, program), '--script', script], cwd=directory,
+        file.write(steps.format(shots='.'))
+    for picture in [name for name in os.listdir(directory) if name.endswith('.bmp')]:
+        if not os.path.exists(os.path.join(shots, picture)):
+            os.symlink(os.path.join(directory, picture), os.path.join(shots, picture))
+    subprocess.run([os.path.join(directory, program), '--script', script], cwd=shots,
                    check=True)
 
 
