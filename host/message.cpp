@@ -2,6 +2,7 @@
 // script line), which may hold escape sequences that a terminal would act on; every control
 // byte is shown as \xNN instead.
 #include "host/host.h"
+#include "host/output/output.h"
 
 #include <cstdarg>
 

@@ -1,6 +1,6 @@
 // The outputs a run writes: screenshot names that two runs in one directory take at once,
 // each exactly once.
-#include "host/host.h"
+#include "host/output/output.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

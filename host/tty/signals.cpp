@@ -1,6 +1,7 @@
 // The signals that end or stop the program while it has the terminal: each gives the
 // terminal back first, one that ends it shows what standard error held, and a continued
 // program takes the terminal again.
+#include "host/output/output.h"
 #include "host/tty/tty.h"
 
 #include <signal.h>

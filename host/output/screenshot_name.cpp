@@ -1,7 +1,7 @@
 // The names that F12 gives screenshots: the first one free in the working directory, which
 // in the browser is the program's own file system. Each is reserved as it is found, so that
 // two runs in one directory never take the same one.
-#include "host/host.h"
+#include "host/output/output.h"
 
 #include <cerrno>
 #include <cstdio>
