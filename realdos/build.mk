@@ -21,7 +21,7 @@ DOS_LDFLAGS := -m elf_i386 -nostdlib --gc-sections -T realdos/image.ld
 
 # The runtime, with the script language's line parser and key names from host/.
 DOS_RUNTIME := $(filter-out realdos/start.cpp,$(wildcard realdos/*.cpp)) \
-	host/script_line.cpp host/keys.cpp
+	host/script_language.cpp host/keys.cpp
 WINDEMO_SOURCES := $(wildcard geometry/*.cpp scene/*.cpp vga/*.cpp input/*.cpp windemo/*.cpp)
 RECTVIEW_SOURCES := $(wildcard geometry/*.cpp rectview/*.cpp)
 FAULT_SOURCES := tests/dos_fault_program.cpp

@@ -4,7 +4,7 @@
 // timer ticks; a screenshot reads the screen back from the adapter.
 #include "realdos/realdos.h"
 
-#include "host/host.h"
+#include "host/script_language.h"
 
 #include <cstring>
 
