@@ -24,7 +24,7 @@ DOS_RUNTIME := $(filter-out realdos/start.cpp,$(wildcard realdos/*.cpp)) \
 	host/script_language.cpp host/keys.cpp
 WINDEMO_SOURCES := $(wildcard geometry/*.cpp scene/*.cpp vga/*.cpp input/*.cpp windemo/*.cpp)
 RECTVIEW_SOURCES := $(wildcard geometry/*.cpp rectview/*.cpp)
-FAULT_SOURCES := tests/dos_fault_program.cpp
+FAULT_SOURCES := tests/dos/fault_program.cpp
 
 dos_objects = $(patsubst %.cpp,$(DOS_OBJ)/%.o,$(1) $(DOS_RUNTIME)) \
 	$(DOS_OBJ)/$(2)/start.o $(DOS_OBJ)/realdos/image_start.o
