@@ -1,8 +1,9 @@
 // The host's command line: its options, the usage that lists them, and their errors.
 #include "host/host.h"
+#include "host/output/output.h"
+#include "host/script_language.h"
 
-#include <sys/stat.h>
-
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -11,14 +12,36 @@ const char* const HOST_VERSION = "1.0";
 
 constexpr long MAX_SCALE = 16;
 
+// The word of a host's option in the usage: the option and its value.
+static void host_word(const HostRow& row, char* word, size_t bytes) {
+    std::snprintf(word, bytes, "%s%s%s", row.option, row.value ? " " : "",
+                  row.value ? row.value : "");
+}
+
 static void usage(const char* program, uint32_t prefers_window) {
+    std::printf("usage: %s [", program);
+    const char* separator = "";
+    for (int i = 0; i < HOST_ROW_COUNT; i++) {
+        char word[32];
+        if (HOST_ROWS[i].option) {
+            host_word(HOST_ROWS[i], word, sizeof word);
+            std::printf("%s%s", separator, word);
+            separator = " | ";
+        }
+    }
+    std::printf("] [options]\n"
+                "\n"
+                "Hosts (%s):\n",
+                prefers_window ? "the window when a display is there, else the terminal"
+                               : "the terminal unless another is asked for");
+    for (int i = 0; i < HOST_ROW_COUNT; i++) {
+        char word[32];
+        if (HOST_ROWS[i].option) {
+            host_word(HOST_ROWS[i], word, sizeof word);
+            std::printf("  %-16s %s\n", word, HOST_ROWS[i].usage);
+        }
+    }
     std::printf(
-        "usage: %s [--window | --terminal | --script FILE] [options]\n"
-        "\n"
-        "Hosts (%s):\n"
-        "  --window         show the screen in a window\n"
-        "  --terminal       show the screen on this terminal\n"
-        "  --script FILE    run headless, fed by the steps in FILE\n"
         "Options:\n"
         "  --scale N        the window at N times the screen, 1 to %ld (default: the largest\n"
         "                   that fits)\n"
@@ -29,7 +52,7 @@ static void usage(const char* program, uint32_t prefers_window) {
         "                   it goes, as a script that --script replays exactly\n"
         "  --no-mouse       run on a machine without a mouse\n"
         "  --flash          start the window with the paint flash on (F9)\n"
-        "  --stats          start the window with the bus panel on (F10)\n"
+        "  --bus-panel      start the window with the bus panel on (F10)\n"
         "  -h, --help       show this and exit\n"
         "  --version        show the version and exit\n"
         "Host keys (never passed to the program):\n"
@@ -47,17 +70,28 @@ static void usage(const char* program, uint32_t prefers_window) {
         "     file that cannot be written\n"
         "The window host runs without a display only on SDL's offscreen or dummy video\n"
         "driver named in SDL_VIDEODRIVER, as tests do.\n",
-        program,
-        prefers_window ? "the window when a display is there, else the terminal"
-                       : "the terminal unless another is asked for",
         MAX_SCALE, program);
 }
 
 // Stops the parse on a bad command line: the message, and where to look.
 static int refuse(const char* program, const char* message, const char* option, int* exit_code) {
-    std::fprintf(stderr, "%s: %s%s\n", program, message, option);
-    std::fprintf(stderr, "Try '%s --help' for more information.\n", program);
+    host_message("%s: %s%s", program, message, option);
+    host_message("Try '%s --help' for more information.", program);
     *exit_code = EXIT_BAD_USE;
+    return 0;
+}
+
+// Ends the parse after the usage or the version: with 0 once it is all written out, else
+// with a message, as for any other output.
+static int shown(const char* program, const char* what, int* exit_code) {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        host_message("%s: cannot write %s: %s", program, what,
+                     errno ? std::strerror(errno) : "a write failed");
+        *exit_code = EXIT_BAD_USE;
+        return 0;
+    }
+    *exit_code = 0;
     return 0;
 }
 
@@ -70,18 +104,6 @@ static int take_value(int argc, char** argv, int* index, const char** value) {
     *value = argv[*index];
     return 1;
 }
-
-// The options that choose the host; --script also takes the script's path.
-struct KindOption {
-    const char* name;
-    HostKind kind;
-};
-
-static const KindOption kind_options[] = {
-    {"--window", HostKind::Window},
-    {"--terminal", HostKind::Terminal},
-    {"--script", HostKind::Script},
-};
 
 // The options that name a file a run reads or writes.
 struct PathOption {
@@ -106,7 +128,7 @@ static const FlagOption flag_options[] = {
     {"--fullscreen", &HostOptions::fullscreen},
     {"--no-mouse", &HostOptions::no_mouse},
     {"--flash", &HostOptions::flash},
-    {"--stats", &HostOptions::stats},
+    {"--bus-panel", &HostOptions::bus_panel},
 };
 
 static int parse_scale(const char* word, uint32_t* scale) {
@@ -125,13 +147,11 @@ static int parse_option(int argc, char** argv, int* index, HostOptions* options,
     const char* option = argv[*index];
     if (std::strcmp(option, "-h") == 0 || std::strcmp(option, "--help") == 0) {
         usage(program, options->prefers_window);
-        *exit_code = 0;
-        return 0;
+        return shown(program, "the usage", exit_code);
     }
     if (std::strcmp(option, "--version") == 0) {
         std::printf("%s %s\n", program, HOST_VERSION);
-        *exit_code = 0;
-        return 0;
+        return shown(program, "the version", exit_code);
     }
     int known = 0;
     for (const PathOption& path : path_options) {
@@ -145,13 +165,13 @@ static int parse_option(int argc, char** argv, int* index, HostOptions* options,
             known = 1;
         }
     }
-    for (const KindOption& kind : kind_options) {
-        if (std::strcmp(option, kind.name) == 0) {
-            if (options->kind != HostKind::Default && options->kind != kind.kind) {
-                return refuse(program, "only one of --window, --terminal and --script: ", option,
-                              exit_code);
+    for (int i = 0; i < HOST_ROW_COUNT; i++) {
+        const HostRow& row = HOST_ROWS[i];
+        if (row.option && std::strcmp(option, row.option) == 0) {
+            if (options->host && options->host != row.host) {
+                return refuse(program, "only one of the host options: ", option, exit_code);
             }
-            options->kind = kind.kind;
+            options->host = row.host;
             known = 1;
         }
     }
@@ -177,17 +197,6 @@ static int parse_option(int argc, char** argv, int* index, HostOptions* options,
     return known ? 1 : refuse(program, "unknown option ", option, exit_code);
 }
 
-// 1 when path and other name the same file: the same name, or the same existing file.
-static int same_file(const char* path, const char* other) {
-    struct stat a;
-    struct stat b;
-    if (std::strcmp(path, other) == 0) {
-        return 1;
-    }
-    return stat(path, &a) == 0 && stat(other, &b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino && S_ISREG(a.st_mode);
-}
-
 // Refuses two options that name one file, where one would overwrite the other: a dump over
 // the script, a trace over the recording.
 static int distinct_files(const HostOptions* options, int* exit_code) {
@@ -195,7 +204,7 @@ static int distinct_files(const HostOptions* options, int* exit_code) {
         for (size_t j = i + 1; j < std::size(path_options); j++) {
             const char* first = options->*path_options[i].field;
             const char* second = options->*path_options[j].field;
-            if (first && second && same_file(first, second)) {
+            if (first && second && host_output_same_file(first, second)) {
                 char message[64];
                 std::snprintf(message, sizeof message,
                               "%s and %s name one file: ", path_options[i].name,
@@ -216,8 +225,8 @@ int host_parse_options(int argc, char** argv, HostOptions* options, int* exit_co
             return 0;
         }
     }
-    // A script is already a recording, and runs the same each time.
-    if (options->record_path && options->kind == HostKind::Script) {
+    // A script, on its virtual clock, is already a recording, and runs the same each time.
+    if (options->record_path && options->host && !options->host->wait) {
         return refuse(options->program, "--record records a window or a terminal, not ", "--script",
                       exit_code);
     }

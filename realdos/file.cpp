@@ -1,8 +1,12 @@
-// Files over DOS (int 21h) through the transfer buffer, the C library's fopen, fread and
-// fclose over them, messages on standard error, and files written whole or not at all.
+// Files over DOS (int 21h) through the transfer buffer, the C library's streams over them,
+// and files written whole or not at all.
 #include "realdos/realdos.h"
 
-#include <cstdarg>
+#include "host/host.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -15,7 +19,8 @@ constexpr uint32_t DOS_WRITE = 0x4000;
 constexpr uint32_t DOS_DELETE = 0x4100;
 constexpr uint32_t DOS_ALLOCATE = 0x4800;
 constexpr uint32_t DOS_RENAME = 0x5600;
-constexpr int32_t STANDARD_ERROR = 2;
+// Standard output, where the loader writes its lines too: the one DOS redirects.
+constexpr int32_t STANDARD_OUTPUT = 1;
 constexpr size_t PATH_BYTES = 128;
 
 int realdos_transfer_buffer(TransferBuffer* buffer) {
@@ -36,7 +41,13 @@ int realdos_transfer_buffer(TransferBuffer* buffer) {
 
 // One int 21h function on a path put into the transfer buffer (DS:DX), a second path at
 // DS:DI, ES = DS. AX after it, or -1 when the carry flag tells an error.
-static int32_t path_call(uint32_t function, uint32_t cx, const char* path, const char* second) {
+// DOS's error codes as the C library's: 2 file and 3 path not found, 5 access denied.
+static int error_number(uint32_t dos_error) {
+    return dos_error == 2 || dos_error == 3 ? ENOENT : dos_error == 5 ? EACCES : EIO;
+}
+
+static int32_t path_call(uint32_t function, uint32_t cx, const char* path, const char* second,
+                         int* error = nullptr) {
     TransferBuffer buffer;
     const size_t length = std::strlen(path) + 1;
     if (!realdos_transfer_buffer(&buffer) || length > PATH_BYTES ||
@@ -55,6 +66,9 @@ static int32_t path_call(uint32_t function, uint32_t cx, const char* path, const
     registers.ds = buffer.segment;
     registers.es = buffer.segment;
     if (realdos_interrupt(DOS_INTERRUPT, &registers)) {
+        if (error) {
+            *error = error_number(static_cast<uint16_t>(registers.eax));
+        }
         return -1;
     }
     return static_cast<uint16_t>(registers.eax);
@@ -123,40 +137,142 @@ int32_t dos_file_write(int32_t handle, const void* from, uint32_t count) {
     return move(DOS_WRITE, handle, static_cast<uint8_t*>(const_cast<void*>(from)), count);
 }
 
-// The C library's streams are DOS handles: a FILE* is the handle plus one, so that none is
-// null.
-extern "C" FILE* fopen(const char* path, const char* mode) {
-    const int32_t handle = mode[0] == 'r' ? dos_file_open_read(path) : dos_file_create(path);
-    return handle < 0 ? nullptr : reinterpret_cast<FILE*>(static_cast<uintptr_t>(handle) + 1);
+/*
+ * The C library's streams, as far as the programs and the hosts' shared files use them: a
+ * stream is a DOS handle with a read buffer, so that getc costs no DOS call a byte. Output
+ * to standard error goes to standard output, the stream DOS can redirect, with CR LF line
+ * ends as the DOS console wants them.
+ */
+struct Stream {
+    int32_t handle;
+    uint32_t in_use;
+    uint32_t error;
+    uint32_t filled;
+    uint32_t next;
+    uint8_t buffer[512];
+};
+
+constexpr int STREAM_COUNT = 8;
+static Stream streams[STREAM_COUNT];
+static Stream standard_output = {STANDARD_OUTPUT, 1, 0, 0, 0, {}};
+FILE* stderr = reinterpret_cast<FILE*>(&standard_output);
+
+static Stream* stream_of(FILE* file) {
+    return reinterpret_cast<Stream*>(file);
 }
 
-static int32_t handle_of(FILE* file) {
-    return static_cast<int32_t>(reinterpret_cast<uintptr_t>(file) - 1);
+extern "C" FILE* fopen(const char* path, const char* mode) {
+    Stream* stream = nullptr;
+    for (Stream& candidate : streams) {
+        if (!candidate.in_use) {
+            stream = &candidate;
+            break;
+        }
+    }
+    if (!stream) {
+        errno = EMFILE;
+        return nullptr;
+    }
+    const int32_t handle =
+        path_call(mode[0] == 'r' ? DOS_OPEN_READ : DOS_CREATE, 0, path, nullptr, &errno);
+    if (handle < 0) {
+        return nullptr;
+    }
+    *stream = {handle, 1, 0, 0, 0, {}};
+    return reinterpret_cast<FILE*>(stream);
 }
 
 extern "C" size_t fread(void* to, size_t size, size_t count, FILE* file) {
-    const int32_t got = size && count ? dos_file_read(handle_of(file), to, size * count) : 0;
-    return got < 0 ? 0 : static_cast<size_t>(got) / size;
+    Stream* stream = stream_of(file);
+    auto* bytes = static_cast<uint8_t*>(to);
+    const size_t wanted = size * count;
+    const size_t buffered = stream->filled - stream->next;
+    size_t done = buffered < wanted ? buffered : wanted;
+    std::memcpy(bytes, stream->buffer + stream->next, done);
+    stream->next += static_cast<uint32_t>(done);
+    if (done < wanted) {
+        const int32_t got =
+            dos_file_read(stream->handle, bytes + done, static_cast<uint32_t>(wanted - done));
+        stream->error |= got < 0;
+        done += got > 0 ? static_cast<size_t>(got) : 0;
+    }
+    return size ? done / size : 0;
+}
+
+extern "C" int getc(FILE* file) {
+    Stream* stream = stream_of(file);
+    if (stream->next == stream->filled) {
+        const int32_t got = dos_file_read(stream->handle, stream->buffer, sizeof stream->buffer);
+        if (got <= 0) {
+            stream->error |= got < 0;
+            return EOF;
+        }
+        stream->filled = static_cast<uint32_t>(got);
+        stream->next = 0;
+    }
+    return stream->buffer[stream->next++];
+}
+
+extern "C" size_t fwrite(const void* from, size_t size, size_t count, FILE* file) {
+    Stream* stream = stream_of(file);
+    const auto* bytes = static_cast<const uint8_t*>(from);
+    const size_t total = size * count;
+    size_t start = 0;
+    for (size_t i = 0; i <= total; ++i) {
+        if (i == total || (bytes[i] == '\n' && stream == &standard_output)) {
+            const uint32_t piece = static_cast<uint32_t>(i - start);
+            if (dos_file_write(stream->handle, bytes + start, piece) != int32_t(piece) ||
+                (i < total && dos_file_write(stream->handle, "\r\n", 2) != 2)) {
+                stream->error = 1;
+                return 0;
+            }
+            start = i + 1;
+        }
+    }
+    return count;
+}
+
+extern "C" int ferror(FILE* file) {
+    return static_cast<int>(stream_of(file)->error);
+}
+
+extern "C" int fileno(FILE* file) {
+    return stream_of(file)->handle;
 }
 
 extern "C" int fclose(FILE* file) {
-    dos_file_close(handle_of(file));
+    Stream* stream = stream_of(file);
+    dos_file_close(stream->handle);
+    *stream = {};
     return 0;
 }
 
-void realdos_message(const char* format, ...) {
-    char line[256];
-    va_list arguments;
-    va_start(arguments, format);
-    const int length = vsnprintf(line, sizeof line - 2, format, arguments);
-    va_end(arguments);
-    if (length < 0) {
-        return;
+// A handle is a device or a regular file; DOS opens no directories.
+extern "C" int fstat(int handle, struct stat* status) {
+    constexpr uint32_t DOS_DEVICE_INFORMATION = 0x4400;
+    constexpr uint32_t IS_DEVICE = 0x80;
+    dos::RealModeRegisters registers = {};
+    registers.eax = DOS_DEVICE_INFORMATION;
+    registers.ebx = static_cast<uint32_t>(handle);
+    if (realdos_interrupt(DOS_INTERRUPT, &registers)) {
+        errno = EBADF;
+        return -1;
     }
-    size_t end = std::strlen(line);
-    line[end++] = '\r';
-    line[end++] = '\n';
-    dos_file_write(STANDARD_ERROR, line, static_cast<uint32_t>(end));
+    std::memset(status, 0, sizeof *status);
+    status->st_mode = registers.edx & IS_DEVICE ? S_IFCHR : S_IFREG;
+    return 0;
+}
+
+// The texts of the errors fopen gives, as the C library words them.
+extern "C" char* strerror(int number) {
+    static char no_entry[] = "No such file or directory";
+    static char denied[] = "Permission denied";
+    static char too_many[] = "Too many open files";
+    static char other[] = "Input/output error";
+    return number == ENOENT   ? no_entry
+           : number == EACCES ? denied
+           : number == EMFILE ? too_many
+                              : other;
 }
 
 // NAME.EXT becomes NAME.$$$, in the same directory.
@@ -184,7 +300,7 @@ int output_open(DosOutput* output, const char* path) {
     output->path = path;
     if (!temporary_name(path, output->temporary) ||
         (output->handle = dos_file_create(output->temporary)) < 0) {
-        realdos_message("cannot write %s", path);
+        host_message("cannot write %s", path);
         return 0;
     }
     return 1;
@@ -224,6 +340,6 @@ int output_commit(DosOutput* output) {
         }
     }
     dos_file_delete(output->temporary);
-    realdos_message("cannot write %s", output->path);
+    host_message("cannot write %s", output->path);
     return 0;
 }

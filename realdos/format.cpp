@@ -17,8 +17,7 @@ static void put(Sink* sink, char character) {
     ++sink->length;
 }
 
-static void put_padded(Sink* sink, const char* text, size_t length, int width, int left,
-                       char pad) {
+static void put_padded(Sink* sink, const char* text, size_t length, int width, int left, char pad) {
     int fill = width > static_cast<int>(length) ? width - static_cast<int>(length) : 0;
     if (!left && pad == '0' && (*text == '-') && length > 0) {
         put(sink, *text++);
@@ -77,8 +76,8 @@ extern "C" int vsnprintf(char* text, size_t capacity, const char* format, va_lis
         case 'd':
         case 'i': {
             const int64_t value = longs == 2 ? va_arg(arguments, long long)
-                                  : longs  ? va_arg(arguments, long)
-                                           : va_arg(arguments, int);
+                                  : longs    ? va_arg(arguments, long)
+                                             : va_arg(arguments, int);
             const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : value;
             const size_t sign = value < 0;
             digits[0] = '-';
@@ -90,8 +89,8 @@ extern "C" int vsnprintf(char* text, size_t capacity, const char* format, va_lis
         case 'x':
         case 'X': {
             const uint64_t value = longs == 2 ? va_arg(arguments, unsigned long long)
-                                   : longs  ? va_arg(arguments, unsigned long)
-                                            : va_arg(arguments, unsigned);
+                                   : longs    ? va_arg(arguments, unsigned long)
+                                              : va_arg(arguments, unsigned);
             const size_t count = digits_of(value, *f == 'u' ? 10 : 16, *f == 'X', digits);
             put_padded(&sink, digits, count, width, left, pad);
             break;

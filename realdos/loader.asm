@@ -319,12 +319,10 @@ enter_program:
     mov ecx, [image + IMAGE_FILE_BYTES]
     mov ebx, [main_stack_top]
     movzx edx, word [psp_segment]
-    push ds
     mov ax, FLAT
     mov ds, ax
     cld
     rep movsb
-    pop ds
     mov ax, PROGRAM_DATA
     mov ds, ax
     mov es, ax

@@ -66,9 +66,6 @@ void output_write(DosOutput* output, const void* bytes, uint32_t count);
 // 1 when everything was written and the file has its name; 0 after a message.
 int output_commit(DosOutput* output);
 
-// A line on standard error, as the headless host writes its messages.
-void realdos_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 // The BIOS timer's ticks since midnight.
 uint32_t bios_ticks();
 // Keystrokes in the BIOS buffer, and one put into it (int 16h 05h). 1 when it fitted.

@@ -130,11 +130,13 @@ static void read_graphics(Picture* picture, const Rgb colours[16]) {
     picture->height = GRAPHICS_HEIGHT;
     for (int y = 0; y < GRAPHICS_HEIGHT; ++y) {
         for (int x = 0; x < GRAPHICS_WIDTH; ++x) {
-            const uint32_t offset = static_cast<uint32_t>(y) * ROW_BYTES + static_cast<uint32_t>(x) / 8;
+            const uint32_t offset =
+                static_cast<uint32_t>(y) * ROW_BYTES + static_cast<uint32_t>(x) / 8;
             const int bit = 7 - x % 8;
             uint8_t value = 0;
             for (uint32_t plane = 0; plane < 4; ++plane) {
-                value = static_cast<uint8_t>(value | ((planes[plane * PLANE_BYTES + offset] >> bit) & 1) << plane);
+                value = static_cast<uint8_t>(
+                    value | ((planes[plane * PLANE_BYTES + offset] >> bit) & 1) << plane);
             }
             put(picture, x, y, colours[value]);
         }
@@ -248,7 +250,8 @@ static void write_stream(PngWriter* png, const uint8_t* bytes, uint32_t count) {
             const uint32_t size = rest < STORED_BLOCK_BYTES ? rest : STORED_BLOCK_BYTES;
             const uint8_t header[5] = {static_cast<uint8_t>(size == rest),
                                        static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
-                                       static_cast<uint8_t>(~size), static_cast<uint8_t>(~size >> 8)};
+                                       static_cast<uint8_t>(~size),
+                                       static_cast<uint8_t>(~size >> 8)};
             write_bytes(png, header, sizeof header);
             png->block_left = size;
         }

@@ -4,7 +4,8 @@
 // timer ticks; a screenshot reads the screen back from the adapter.
 #include "realdos/realdos.h"
 
-#include "host/host.h"
+#include "host/script/script.h"
+#include "host/script_language.h"
 
 #include <cstring>
 
@@ -15,15 +16,6 @@
  * the program's clock counts the script's ticks from its first call. When the script is
  * over the program gets Esc whenever the keyboard is empty.
  */
-struct ScriptReader {
-    const char* path;
-    int32_t handle;
-    uint64_t line_number;
-    uint8_t buffer[512];
-    uint32_t filled;
-    uint32_t next;
-};
-
 // The mouse as the driver keeps it, in driver units (eighths of a pixel at the programs'
 // ratio of 8).
 struct ScriptMouse {
@@ -45,96 +37,19 @@ static struct {
     uint32_t failed;
 } script;
 
-static int reader_open(ScriptReader* reader, const char* path) {
-    *reader = {};
-    reader->path = path;
-    reader->handle = dos_file_open_read(path);
-    if (reader->handle < 0) {
-        realdos_message("%s: cannot read the script", path);
-        return 0;
-    }
-    return 1;
-}
-
-static int refuse(const ScriptReader* reader, const char* why) {
-    realdos_message("%s:%llu: %s", reader->path,
-                    static_cast<unsigned long long>(reader->line_number), why);
-    return -1;
-}
-
-// The next byte, -1 at the end, -2 on a read error.
-static int next_byte(ScriptReader* reader) {
-    if (reader->next == reader->filled) {
-        const int32_t got = dos_file_read(reader->handle, reader->buffer, sizeof reader->buffer);
-        if (got <= 0) {
-            return got < 0 ? -2 : -1;
-        }
-        reader->filled = static_cast<uint32_t>(got);
-        reader->next = 0;
-    }
-    return reader->buffer[reader->next++];
-}
-
-// A line without its line end (a CR before it is a blank to the parser). 1: a line; 0: the
-// end; -1 after a message.
-static int read_line(ScriptReader* reader, char line[SCRIPT_LINE_BYTES]) {
-    size_t length = 0;
-    int c = next_byte(reader);
-    if (c < 0) {
-        return c == -2 ? refuse(reader, "read error") : 0;
-    }
-    reader->line_number++;
-    for (; c >= 0 && c != '\n'; c = next_byte(reader)) {
-        if (c == '\0') {
-            return refuse(reader, "a NUL byte is not text");
-        }
-        if (length == SCRIPT_LINE_BYTES - 1) {
-            return refuse(reader, "line too long");
-        }
-        line[length++] = static_cast<char>(c);
-    }
-    if (c == -2) {
-        return refuse(reader, "read error");
-    }
-    line[length] = '\0';
-    return 1;
-}
-
-// 1: a step; 0: the end; -1: a bad line, after a message.
-static int reader_next(ScriptReader* reader, HostStep* step) {
-    char line[SCRIPT_LINE_BYTES];
-    while (int read = read_line(reader, line)) {
-        if (read < 0) {
-            return -1;
-        }
-        char shown[SCRIPT_LINE_BYTES];
-        std::memcpy(shown, line, std::strlen(line) + 1);
-        const int parsed = script_parse_line(line, step);
-        if (parsed < 0) {
-            realdos_message("%s:%llu: not a step: %s", reader->path,
-                            static_cast<unsigned long long>(reader->line_number), shown);
-            return -1;
-        }
-        if (parsed > 0) {
-            return 1;
-        }
-    }
-    return 0;
-}
-
 // The whole script is read once before the program starts, so that a bad line is refused
 // before it runs.
 int script_begin(const char* path) {
     script = {};
-    if (!reader_open(&script.reader, path)) {
+    if (!script_open(&script.reader, path)) {
         return 0;
     }
     HostStep step;
     int read = 0;
-    while ((read = reader_next(&script.reader, &step)) > 0) {
+    while ((read = script_next(&script.reader, &step)) > 0) {
     }
-    dos_file_close(script.reader.handle);
-    if (read < 0 || !reader_open(&script.reader, path)) {
+    script_close(&script.reader);
+    if (read < 0 || !script_open(&script.reader, path)) {
         return 0;
     }
     script.active = 1;
@@ -149,7 +64,7 @@ int script_end() {
     if (!script.active) {
         return 1;
     }
-    dos_file_close(script.reader.handle);
+    script_close(&script.reader);
     script.active = 0;
     return !script.failed;
 }
@@ -329,7 +244,7 @@ void script_poll() {
         return;
     }
     HostStep step;
-    const int read = reader_next(&script.reader, &step);
+    const int read = script_next(&script.reader, &step);
     if (read > 0) {
         deliver(&step);
         return;

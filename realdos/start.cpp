@@ -40,7 +40,7 @@ static int read_options(uint16_t psp_segment, char tail[COMMAND_TAIL_BYTES], Opt
                              : std::strcmp(words[i], "--dump") == 0 ? &options->dump_path
                                                                     : nullptr;
         if (!value || i + 1 == count) {
-            realdos_message("usage: %s [--script FILE] [--dump FILE]", REALDOS_PROGRAM);
+            host_message("usage: %s [--script FILE] [--dump FILE]", REALDOS_PROGRAM);
             return 0;
         }
         *value = words[i + 1];
@@ -70,14 +70,13 @@ extern "C" int realdos_start(uint32_t psp_segment) {
 
 // A broken invariant ends the program in text mode with its place named, through DOS's
 // exit, which takes the mouse handler back.
-extern "C" void __assert_fail(const char* assertion, const char* file, unsigned line,
-                              const char*) {
+extern "C" void __assert_fail(const char* assertion, const char* file, unsigned line, const char*) {
     constexpr uint8_t VIDEO_INTERRUPT = 0x10;
     constexpr uint32_t TEXT_MODE = 0x0003;
     dos::RealModeRegisters registers = {};
     registers.eax = TEXT_MODE;
     realdos_interrupt(VIDEO_INTERRUPT, &registers);
-    realdos_message("%s:%u: assertion failed: %s", file, line, assertion);
+    host_message("%s:%u: assertion failed: %s", file, line, assertion);
     asm volatile("int $0x21" : : "a"(0x4C00 | EXIT_FAULT));
     __builtin_unreachable();
 }

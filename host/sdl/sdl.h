@@ -51,11 +51,13 @@ Letterbox letterbox_place(const WindowView* view);
 int letterbox_pixel(const WindowView* view, int32_t x, int32_t y, int32_t* pixel_x,
                     int32_t* pixel_y);
 
-// The window size in points that shows view's picture at scale drawable pixels per
-// picture pixel, for the ratio of drawable pixels to points that view's window has. Scale 0
-// picks the largest at which the window fits into usable, in points, at least 1. Never
-// smaller than WINDOW_MINIMUM.
-Size letterbox_window_size(const WindowView* view, int32_t scale, Size usable);
+// The largest scale, in drawable pixels per picture pixel, at which a window showing view's
+// picture fits into usable, in points, for the ratio of drawable pixels to points that
+// view's window has; at least 1.
+int32_t letterbox_largest_scale(const WindowView* view, Size usable);
+// The window size in points that shows view's picture at scale drawable pixels per picture
+// pixel, for the same ratio. Never smaller than WINDOW_MINIMUM.
+Size letterbox_window_size(const WindowView* view, int32_t scale);
 
 // --- The views ---
 
@@ -215,7 +217,7 @@ void panel_draw(const Panel* panel, uint32_t* argb, int32_t width, int32_t heigh
 
 // --- What the window host calls ---
 
-// Starts the views the options ask for (--flash, --stats).
+// Starts the views the options ask for (--flash, --bus-panel).
 void views_open(const HostOptions* options);
 // F9 and F10 toggle a view, once however long they are held (repeat: a key's repeat): 1
 // when key was one of them, which the program never sees.

@@ -1,5 +1,5 @@
 // Screenshots: the machine's picture as an 8-bit RGB PNG file, through libpng.
-#include "host/host.h"
+#include "host/output/output.h"
 
 #include <png.h>
 
@@ -36,7 +36,7 @@ int host_write_png(const Picture* picture, const char* program, const char* path
     }
     if (!write_rows(picture, output.file)) {
         host_output_discard(&output);
-        std::fprintf(stderr, "%s: cannot write %s: the PNG encoder failed\n", program, path);
+        host_message("%s: cannot write %s: the PNG encoder failed", program, path);
         return 0;
     }
     return host_output_commit(&output, program);

@@ -1,7 +1,7 @@
 // A DOS program that traps: it connects a real-mode callback to the mouse driver, as
 // windemo does, switches to mode 12h and then writes through a selector past the end of the
-// descriptor table, whose load raises a general protection fault. The loader must report it, leave no handler behind
-// and give DOS back in text mode.
+// descriptor table, whose load raises a general protection fault. The loader must report it, leave
+// no handler behind and give DOS back in text mode.
 #include "dos/dos.h"
 
 static dos::RealModeCallback callback;
