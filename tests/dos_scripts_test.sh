@@ -13,11 +13,13 @@ drive=$work/drive
 scripts=("$source_dir"/tests/trace_scripts/*.txt "$source_dir"/tools/pictures/*.txt)
 
 commands=()
+compare_by=() # png_compare's options for each script's screenshots
 for i in "${!scripts[@]}"; do
     script=${scripts[$i]}
     case $(basename "$script") in
-    rectview*) program=rectview dos_dump=" --dump DUMP.TXT" host_dump=(--dump dump.txt) ;;
-    *) program=windemo dos_dump="" host_dump=() ;;
+    rectview*) program=rectview dos_dump=" --dump DUMP.TXT" host_dump=(--dump dump.txt)
+        compare_by[$i]="--cells 9x16" ;;
+    *) program=windemo dos_dump="" host_dump=() compare_by[$i]="" ;;
     esac
     # On DOS: R<i>\ with the program beside its picture and the script.
     mkdir -p "$drive/R$i" "$work/host$i"
@@ -43,7 +45,7 @@ for i in "${!scripts[@]}"; do
     for shot in $(sed -n 's/^screenshot //p' "${scripts[$i]}" | tr -d '\r'); do
         dos_shot="$drive/R$i/${shot^^}"
         [ -e "$dos_shot" ] || { fail "$name: no $shot on DOS"; continue; }
-        if result=$("$png_compare" "$work/host$i/$shot" "$dos_shot" 2>&1); then
+        if result=$("$png_compare" ${compare_by[$i]} "$work/host$i/$shot" "$dos_shot" 2>&1); then
             echo "$name: $shot: $result"
         else
             fail "$name: $shot: $result"
