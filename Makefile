@@ -55,8 +55,8 @@ test: setup
 
 # The DOS programs in DOSBox (tools/dosbox_run.sh holds its settings): `make dos-run` starts
 # windemo in DOSBox's window, `make dos-run PROGRAM=rectview` the viewer; DOSBox closes when
-# the program ends. The suite's DOS runs use the DOS build wherever it can be made and run;
-# elsewhere they are skipped.
+# the program ends; its screenshot key (Ctrl-F5) writes into build/dos/captures. The suite's
+# DOS runs use the DOS build wherever it can be made and run; elsewhere they are skipped.
 PROGRAM ?= windemo
 DOS_RUNS_HERE := { nasm -v && echo '\#include <cstdint>' | g++ -m32 -x c++ -fsyntax-only - && \
 	command -v dosbox; } >/dev/null 2>&1
@@ -64,7 +64,8 @@ DOS_RUNS_HERE := { nasm -v && echo '\#include <cstdint>' | g++ -m32 -x c++ -fsyn
 dos-run: dos
 	@case "$(PROGRAM)" in windemo | rectview) ;; \
 	*) echo "dos-run: PROGRAM is windemo or rectview, not '$(PROGRAM)'" >&2; exit 2 ;; esac
-	@tools/dosbox_run.sh --window $(DOS) $(shell echo '$(PROGRAM)' | tr a-z A-Z).EXE
+	@tools/dosbox_run.sh --window --captures $(DOS)/captures $(DOS) \
+		$(shell echo '$(PROGRAM)' | tr a-z A-Z).EXE
 
 # The README's pictures in doc/, made by the headless host; and a drag under the paint flash
 # and the bus panel as the window shows it on SDL's offscreen driver, kept by the test that

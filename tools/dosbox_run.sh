@@ -14,7 +14,8 @@ usage() {
 usage: dosbox_run.sh [--window] [--timeout SECONDS] [--captures DIR] DRIVE COMMAND...
   --window          show DOSBox in a window on $DISPLAY (otherwise headless, SDL's dummy driver)
   --timeout SECONDS end the session after this long, as failed (headless: 60; window: none)
-  --captures DIR    where DOSBox's screenshot key (Ctrl-F5) writes its pictures
+  --captures DIR    where DOSBox's screenshot key (Ctrl-F5) writes its pictures (otherwise
+                    DOSBox's own default, ./capture)
 EOF
     exit 2
 }
@@ -27,7 +28,7 @@ while [ $# -gt 0 ]; do
     case $1 in
     --window) window=1 ;;
     --timeout) [ $# -ge 2 ] || usage; timeout=$2; shift ;;
-    --captures) [ $# -ge 2 ] || usage; captures=$(realpath "$2"); shift ;;
+    --captures) [ $# -ge 2 ] || usage; mkdir -p "$2"; captures=$(realpath "$2"); shift ;;
     --help | -h) usage ;;
     -*) echo "dosbox_run: unknown option $1" >&2; usage ;;
     *) break ;;
@@ -108,7 +109,7 @@ scaler=normal2x forced
 [dosbox]
 machine=svga_s3
 memsize=16
-captures=${captures:-$scratch}
+${captures:+captures=$captures}
 [cpu]
 core=dynamic
 cycles=max
