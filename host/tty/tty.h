@@ -95,8 +95,9 @@ int tty_shade(uint32_t rgb);
 void tty_text_init(TtyColours colours);
 // 1 when the text screen differs from what tty_text_draw last showed.
 int tty_text_changed();
-// Draws the top-left 80x25 cells of the text screen, or, on a smaller terminal, one
-// centred line saying the size it needs and has. full: repaint every cell of the terminal.
+// Draws the top-left 80x25 cells of the text screen; on a terminal of 24 rows the first 24,
+// the last row giving way to a line saying the size it needs when the 25th holds something;
+// on a smaller terminal only that line, centred. full: repaint every cell of the terminal.
 void tty_text_draw(int full);
 // Writes the text screen to standard output with the terminal's own sequences, once curses
 // has left the screen, so that the last view stays on the terminal; nothing when it is blank.
