@@ -134,7 +134,7 @@ void tty_bytes(benchmark::State& state) {
                           host_script.close};
     HostOptions options = {};
     options.program = "tty_bench";
-    options.kind = HostKind::Script;
+    options.host = &drawing;
     options.script_path = script_path;
     Counts total = {};
     for (auto _ : state) {
