@@ -94,11 +94,12 @@ struct Counts {
 Counts counts;
 
 // The headless host's steps, but a screenshot line draws the frame on the terminal instead.
-int next_step_drawing(HostStep* step) {
-    while (host_script.next_step(step)) {
-        if (step->kind != StepKind::Screenshot) {
+int next_input_drawing(HostSteps* steps) {
+    while (host_script.next_input(steps)) {
+        if (steps->step[steps->count - 1].kind != StepKind::Screenshot) {
             return 1;
         }
+        steps->count--;
         const uint64_t bytes = draw_counted(host_frame_render(), counts.frames == 0);
         if (counts.frames == 0) {
             counts.first_frame = bytes;
@@ -130,7 +131,7 @@ void tty_bytes(benchmark::State& state) {
     set_term(screen);
     tty_picture_init(TtyColours::Palette256, 1, "windemo", "Esc quits, Space drag mode");
 
-    const Host drawing = {"tty_bench", host_script.open, next_step_drawing, nullptr, nullptr,
+    const Host drawing = {"tty_bench", host_script.open, next_input_drawing, nullptr, nullptr,
                           host_script.close};
     HostOptions options = {};
     options.program = "tty_bench";
