@@ -8,9 +8,9 @@ source "$(dirname "$0")/tty_helpers.sh" "$1/windemo/windemo"
 cells="$1/tests/tty_cells"
 STATUS="Esc quits, Space drag mode"
 
-# The same steps on the headless host, from the program's own directory, for its picture.
+# The same steps on the headless host, in the folder the terminal runs use, beside the picture.
 headless() { # script
-    (cd "$(dirname "$program")" && "$program" --script "$1") ||
+    (cd "$work/run" && "$program" --script "$1") ||
         fail "the headless run of $1 ended with $?"
 }
 
@@ -39,38 +39,38 @@ if wait_for drag "^windemo  1/4  $STATUS$"; then
     # The picture window's title bar at cell 27,36 is dragged by ten cells and eight rows:
     # press, two motions with the button held, release.
     cat >"$work/drag.txt" <<STEPS
-screenshot $work/before.png
+screenshot before.png
 move $(pixel 27 36)
 down
 move $(pixel 32 40)
-screenshot $work/during.png
+screenshot during.png
 move $(pixel 37 44)
 up
 wait 500
-screenshot $work/after.png
+screenshot after.png
 STEPS
     headless "$work/drag.txt"
-    wait_cells drag "$work/before.png" 160 61 ||
+    wait_cells drag "$work/run/before.png" 160 61 ||
         fail "before the drag: the pane is not the screenshot: $(cat "$work/compare.txt")"
     # The picture as a person sees it: the half cells near the average of their pixels
     # (the rule of the majority, which made slabs of the dithered picture, is off by 45).
-    error=$("$cells" error "$work/before.png" 160 61 "$work/cells.txt")
+    error=$("$cells" error "$work/run/before.png" 160 61 "$work/cells.txt")
     awk "BEGIN { exit !($error < 40) }" || fail "before the drag: mean colour error $error"
     mouse 0 27 36 M
     mouse 32 32 40 M
     # The outline of the drag and the pointer, in their own colours.
-    wait_cells drag "$work/during.png" 160 61 ||
+    wait_cells drag "$work/run/during.png" 160 61 ||
         fail "during the drag: the pane is not the screenshot: $(cat "$work/compare.txt")"
     mouse 32 37 44 M
     mouse 0 37 44 m
-    wait_cells drag "$work/after.png" 160 61 ||
+    wait_cells drag "$work/run/after.png" 160 61 ||
         fail "after the drag: the pane is not the screenshot: $(cat "$work/compare.txt")"
-    "$cells" compare "$work/before.png" 160 61 "$work/cells.txt" >/dev/null &&
+    "$cells" compare "$work/run/before.png" 160 61 "$work/cells.txt" >/dev/null &&
         fail "after the drag: the pane has not changed"
     # A resize redraws the picture at its new size, centred, the status line below.
     tmux_ resize-window -t drag -x 80 -y 24
     wait_row drag 24 "windemo  1/10.5  $STATUS" "after the resize to 80x24"
-    wait_cells drag "$work/after.png" 80 24 ||
+    wait_cells drag "$work/run/after.png" 80 24 ||
         fail "after the resize to 80x24: the pane is not the screenshot: $(cat "$work/compare.txt")"
     tmux_ send-keys -t drag Escape
     wait_for drag "^exit 0" && check_terminal_sane drag "after Esc"

@@ -53,7 +53,7 @@ await_end
 
 SH
 # The display's libraries keep some memory to the end; that is theirs, not ours.
-ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1600x1000x24" \
+xvfb-run -a -s "-screen 0 1600x1000x24" \
     sh run.sh "$build/windemo/windemo"
 
 [ -e windemo-0001.png ] || { echo "FAIL F12 wrote no windemo-0001.png: $(cat window.err)"; exit 1; }

@@ -337,7 +337,7 @@ static const char* video_drivers() {
 static int refuse(const HostOptions* options, const char* why, const char* detail) {
     // The default host falls back to the terminal without a word.
     if (options->host) {
-        std::fprintf(stderr, "%s: %s%s\n", options->program, why, detail);
+        host_message("%s: %s%s", options->program, why, detail);
     }
     if (window.window) {
         SDL_DestroyWindow(window.window);

@@ -107,7 +107,9 @@ static void hold_messages() {
             std::fclose(terminal.held_messages);
         }
         terminal.held_messages = nullptr;
+        return;
     }
+    tty_signals_hold(fileno(terminal.held_messages), terminal.saved_stderr);
 }
 
 static void show_held_messages() {
@@ -130,14 +132,14 @@ static int terminal_open(const HostOptions* options, int* exit_code) {
     terminal = {};
     *exit_code = EXIT_NO_DISPLAY;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::fprintf(stderr, "%s: the terminal host needs a terminal (or use --script)\n",
+        host_message("%s: the terminal host needs a terminal (or use --script)",
                      options->program);
         return 0;
     }
     tcgetattr(STDIN_FILENO, &terminal.saved_modes);
     terminal.screen = newterm(nullptr, stdout, stdin);
     if (!terminal.screen) {
-        std::fprintf(stderr, "%s: cannot work this terminal\n", options->program);
+        host_message("%s: cannot work this terminal", options->program);
         return 0;
     }
     set_term(terminal.screen);
@@ -146,7 +148,7 @@ static int terminal_open(const HostOptions* options, int* exit_code) {
         endwin();
         delscreen(terminal.screen);
         terminal = {};
-        std::fprintf(stderr, "%s: this terminal cannot place its cursor (or use --script)\n",
+        host_message("%s: this terminal cannot place its cursor (or use --script)",
                      options->program);
         return 0;
     }
