@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a make target needs, the missing ones only, after a line
 # that names them; does nothing when all are there.
-#   tools/setup.sh TARGET...       installs for those targets (none: for every target)
-#   tools/setup.sh --list TARGET   prints the target's packages, one a line
+#   tools/setup.sh TARGET...         installs for those targets (none: for every target)
+#   tools/setup.sh --list TARGET...  prints their packages instead, one a line
 set -euo pipefail
 
 # One line a target. A word that names another line stands for that line's packages.
 declare -A lists=(
     [run]="cmake ninja-build g++ pkg-config libsdl2-dev libncurses-dev libpng-dev"
     [suite]="run libgtest-dev libgmock-dev"
-    [test]="suite web tmux xvfb xauth xdotool chromium chromium-driver python3-selenium python3-pil"
+    [test]="suite page tmux xvfb xauth xdotool"
     [web]="cmake ninja-build emscripten"
+    [page]="web chromium chromium-driver python3-selenium python3-pil"
     [fuzz]="run clang libclang-rt-14-dev"
     [bench]="run libbenchmark-dev nlohmann-json3-dev"
 )
 
-# The packages of the lists named, each once, in the order first named.
+# The packages of the lists named, in the order named, with repeats.
 expand() {
     local word
     for word in "$@"; do
@@ -28,15 +29,16 @@ expand() {
     done
 }
 
+packages() { expand "$@" | awk '!seen[$0]++'; }
+
 known() {
     [[ -v lists[$1] ]] || { echo "setup: no target '$1'; the targets: ${!lists[*]}" >&2; exit 2; }
 }
 
+listing=0
 if [[ ${1:-} == --list ]]; then
-    [[ $# -eq 2 ]] || { echo "setup: --list takes one target" >&2; exit 2; }
-    known "$2"
-    expand "$2" | awk '!seen[$0]++'
-    exit 0
+    listing=1
+    shift
 fi
 for target in "$@"; do known "$target"; done
 
@@ -46,10 +48,14 @@ if [[ ${#targets[@]} -eq 0 ]]; then
     targets=("${!lists[@]}")
     for_what="every target"
 fi
+if [[ $listing -eq 1 ]]; then
+    packages "${targets[@]}"
+    exit 0
+fi
 missing=()
 while read -r p; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-done < <(expand "${targets[@]}" | awk '!seen[$0]++')
+done < <(packages "${targets[@]}")
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 echo "setup: installing for $for_what: ${missing[*]} (sizes in doc/setup.md)"
 sudo=""
