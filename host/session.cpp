@@ -1,6 +1,8 @@
 // The session between a host and the machine: the poll hook of every host. It delivers the
 // host's steps, lets time pass, paces the frames and ends the program with Esc.
-#include "host/host.h"
+#include "host/session.h"
+#include "host/output/output.h"
+#include "host/script_language.h"
 
 /*
  * The order of delivery. The program polls at its kbhit once per pass of its loop, and
@@ -26,8 +28,6 @@
 // and then, since the video BIOS changes modes and colours past the bus.
 constexpr uint64_t FRAME_US = 16667;
 constexpr uint64_t REFRESH_US = 500000;
-constexpr uint32_t LEFT_BUTTON = 1;
-constexpr uint32_t RIGHT_BUTTON = 2;
 
 struct Session {
     const Host* host;
@@ -38,7 +38,10 @@ struct Session {
     uint32_t waiting;
     uint32_t clock_started;
     uint64_t clock_origin_us;
-    uint32_t buttons;
+    uint32_t buttons; // POINTER_LEFT and POINTER_RIGHT, as the machine has them
+    // The steps the host handed over and the next of them to deliver.
+    HostSteps steps;
+    int step_at;
     uint32_t quitting;
     uint32_t failed; // a screenshot could not be written
     // What the latest kbhit or getch poll did, which the recorder needs to know.
@@ -123,11 +126,11 @@ static void deliver(const HostStep* given) {
         break;
     case StepKind::Down:
     case StepKind::Up:
-        set_button(LEFT_BUTTON, step->kind == StepKind::Down);
+        set_button(POINTER_LEFT, step->kind == StepKind::Down);
         break;
     case StepKind::RightDown:
     case StepKind::RightUp:
-        set_button(RIGHT_BUTTON, step->kind == StepKind::RightDown);
+        set_button(POINTER_RIGHT, step->kind == StepKind::RightDown);
         break;
     case StepKind::Key:
         if (step->extended) {
@@ -182,6 +185,20 @@ static void idle(uint64_t now_us) {
     session.host->wait(timeout_us);
 }
 
+// The next of the steps the host handed over, taking its next input once all are
+// delivered. 0 when none waits.
+static int next_step(HostStep* step) {
+    if (session.step_at == session.steps.count) {
+        session.steps.count = 0;
+        session.step_at = 0;
+        if (!session.host->next_input(&session.steps) || session.steps.count == 0) {
+            return 0;
+        }
+    }
+    *step = session.steps.step[session.step_at++];
+    return 1;
+}
+
 static void session_poll(void*, PollPoint point) {
     if (point == PollPoint::Clock) {
         if (!session.clock_started) {
@@ -211,7 +228,7 @@ static void session_poll(void*, PollPoint point) {
         return;
     }
     HostStep step;
-    if (session.host->next_step(&step)) {
+    if (next_step(&step)) {
         deliver(&step);
         return;
     }

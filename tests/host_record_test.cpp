@@ -3,6 +3,8 @@
 // host with the same keys in the same ticks, wherever the program first reads its clock.
 #include "dos/dos.h"
 #include "host/host.h"
+#include "host/script_language.h"
+#include "host/session.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -161,7 +163,7 @@ TEST(RecordHeader, AnyCommandLineMakesOneLineAScriptCanHold) {
     EXPECT_EQ(lines[0].size(), SCRIPT_LINE_BYTES - 1);
     EXPECT_EQ(lines[0].substr(lines[0].size() - 4), "x...");
     EXPECT_EQ(lines[1], "# replay: test --script " + path + " --no-mouse");
-    options.kind = HostKind::Script;
+    options.host = &host_script;
     options.script_path = path.c_str();
     int exit_code = 0;
     EXPECT_EQ(host_script.open(&options, &exit_code), 1) << "the script reads";
@@ -192,18 +194,18 @@ int planned_open(const HostOptions*, int*) {
     return 1;
 }
 
-int planned_next_step(HostStep* step) {
+int planned_next_input(HostSteps* steps) {
     if (plan.next == plan.count || host_monotonic_us() < due_us()) {
         return 0;
     }
     std::string line = plan.steps[plan.next++].line;
-    if (line == "quit") {
-        *step = step_of(StepKind::Quit);
-        return 1;
+    HostStep step = step_of(StepKind::Quit);
+    if (line != "quit") {
+        std::vector<char> words(line.begin(), line.end());
+        words.push_back('\0');
+        EXPECT_EQ(script_parse_line(words.data(), &step), 1) << line;
     }
-    std::vector<char> words(line.begin(), line.end());
-    words.push_back('\0');
-    EXPECT_EQ(script_parse_line(words.data(), step), 1) << line;
+    host_steps_add(steps, &step);
     return 1;
 }
 
@@ -219,7 +221,7 @@ int planned_close() {
     return 1;
 }
 
-const Host planned_host = {"planned",    planned_open, planned_next_step,
+const Host planned_host = {"planned",    planned_open, planned_next_input,
                            planned_wait, nullptr,      planned_close};
 
 // What a pass of a program's loop saw: the key it took (-1: none) and its clock (-1: not
@@ -298,7 +300,7 @@ TEST(RecordSession, ReplaySeesTheSameKeysInTheSameTicks) {
         pc_reset();
         HostOptions options = {};
         options.program = "test";
-        options.kind = HostKind::Window;
+        options.host = &host_window;
         options.record_path = path.c_str();
         char* argv[] = {const_cast<char*>("test")};
         ASSERT_EQ(host_record_open(&options, 1, argv), 1);
@@ -312,7 +314,7 @@ TEST(RecordSession, ReplaySeesTheSameKeysInTheSameTicks) {
         pc_reset();
         options = {};
         options.program = "test";
-        options.kind = HostKind::Script;
+        options.host = &host_script;
         options.script_path = path.c_str();
         int exit_code = 0;
         ASSERT_EQ(host_script.open(&options, &exit_code), 1);

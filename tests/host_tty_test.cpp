@@ -285,11 +285,13 @@ TEST(TtyMouse, KeepsTheButtonsHeldAcrossReports) {
         {{TtyMouseAction::Press, 1, 0, 0}, {}, 0, 0}, // the middle button: the PC has none here
     };
     const TtyLayout layout = tty_layout(160, 60, 640, 480);
-    TtyMouse mouse = {};
+    HostPointer pointer = {};
     int index = 0;
     for (const Case& c : cases) {
-        HostStep steps[TTY_MOUSE_STEPS];
-        const int count = tty_mouse_steps(&mouse, &c.report, &layout, steps);
+        HostSteps taken = {};
+        tty_mouse_steps(&pointer, &c.report, &layout, &taken);
+        const HostStep* steps = taken.step;
+        const int count = taken.count;
         ASSERT_EQ(count, static_cast<int>(c.steps.size())) << "report " << index;
         for (int i = 0; i < count; i++) {
             EXPECT_EQ(steps[i].kind, c.steps[static_cast<size_t>(i)])

@@ -131,7 +131,7 @@ uint32_t idle_polls;
 void note_idle(uint64_t) {
     idle_polls++;
 }
-const Host window_noting_idle = {host_window.name, host_window.open,    host_window.next_step,
+const Host window_noting_idle = {host_window.name, host_window.open,    host_window.next_input,
                                  note_idle,        host_window.present, host_window.close};
 
 class WindowHost : public ::testing::Test {
@@ -139,7 +139,7 @@ class WindowHost : public ::testing::Test {
     void SetUp() override {
         options = {};
         options.program = "test";
-        options.kind = HostKind::Window;
+        options.host = &host_window;
         open();
     }
 
@@ -204,28 +204,33 @@ void push_button(uint32_t type, uint8_t button, int32_t x, int32_t y) {
 // The steps the host makes of what waits in the queue.
 std::string steps_taken() {
     std::string steps;
-    HostStep step;
-    while (host_window.next_step(&step)) {
-        switch (step.kind) {
-        case StepKind::Move:
-            steps += "move " + std::to_string(step.x) + " " + std::to_string(step.y) + "; ";
-            break;
-        case StepKind::Down:
-            steps += "down; ";
-            break;
-        case StepKind::Up:
-            steps += "up; ";
-            break;
-        case StepKind::Key:
-            steps += "key " + std::to_string(step.code) + (step.extended ? " extended" : "") + "; ";
-            break;
-        case StepKind::Screenshot:
-            steps += std::string("screenshot '") + step.path + "'; ";
-            break;
-        default:
-            steps += "other; ";
-            break;
+    HostSteps taken = {};
+    while (host_window.next_input(&taken)) {
+        for (int i = 0; i < taken.count; i++) {
+            const HostStep& step = taken.step[i];
+            switch (step.kind) {
+            case StepKind::Move:
+                steps += "move " + std::to_string(step.x) + " " + std::to_string(step.y) + "; ";
+                break;
+            case StepKind::Down:
+                steps += "down; ";
+                break;
+            case StepKind::Up:
+                steps += "up; ";
+                break;
+            case StepKind::Key:
+                steps +=
+                    "key " + std::to_string(step.code) + (step.extended ? " extended" : "") + "; ";
+                break;
+            case StepKind::Screenshot:
+                steps += std::string("screenshot '") + step.path + "'; ";
+                break;
+            default:
+                steps += "other; ";
+                break;
+            }
         }
+        taken.count = 0;
     }
     return steps;
 }

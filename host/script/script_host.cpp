@@ -44,14 +44,15 @@ static int script_host_open(const HostOptions* options, int* exit_code) {
 }
 
 // The steps in order; at the end of the script, or at a line that went bad, the host quits.
-static int script_host_next_step(HostStep* step) {
-    const int read = script_next(&script.reader, step);
-    if (read > 0) {
-        return 1;
+static int script_host_next_input(HostSteps* steps) {
+    HostStep step;
+    const int read = script_next(&script.reader, &step);
+    if (read <= 0) {
+        script.failed |= read < 0;
+        step = {};
+        step.kind = StepKind::Quit;
     }
-    script.failed |= read < 0;
-    *step = {};
-    step->kind = StepKind::Quit;
+    host_steps_add(steps, &step);
     return 1;
 }
 
@@ -62,5 +63,5 @@ static int script_host_close() {
     return ok;
 }
 
-const Host host_script = {"script", script_host_open, script_host_next_step,
+const Host host_script = {"script", script_host_open, script_host_next_input,
                           nullptr,  nullptr,          script_host_close};

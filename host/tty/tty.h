@@ -143,21 +143,12 @@ int tty_mouse_sgr(const char* text, TtyMouseReport* report);
 // A classic report, the three bytes after "Esc [ M". 1 and the report; 0 as above.
 int tty_mouse_classic(const uint8_t bytes[3], TtyMouseReport* report);
 
-// The mouse as the host has passed it on: the buttons held and the pixel it is at. The
-// terminal reports a motion with a button held as a motion alone, and the classic release
-// does not name its button, so the buttons held are kept here.
-struct TtyMouse {
-    uint32_t buttons; // bit 0 left, bit 1 right
-    int32_t x;
-    int32_t y;
-    uint32_t placed; // x and y are known
-};
-
-// The steps one report makes for the picture at layout: a move to its pixel when that is
-// new, then a press or the releases of the buttons it changes. Returns their count.
-constexpr int TTY_MOUSE_STEPS = 3;
-int tty_mouse_steps(TtyMouse* mouse, const TtyMouseReport* report, const TtyLayout* layout,
-                    HostStep steps[TTY_MOUSE_STEPS]);
+// The steps one report makes for the picture at layout, with pointer the mouse as the host
+// has passed it on: a move to its pixel when that is new, then a press or the releases of
+// the buttons it changes. The terminal reports a motion with a button held as a motion
+// alone, and the classic release does not name its button (it releases all).
+void tty_mouse_steps(HostPointer* pointer, const TtyMouseReport* report, const TtyLayout* layout,
+                     HostSteps* steps);
 
 // --- Signals ---
 
