@@ -108,7 +108,9 @@ static void screenshot(const HostStep* step, uint32_t named_here) {
     if (!host_write_png(host_frame_render(), session.options->program, step->path)) {
         session.failed = 1;
     } else if (named_here) {
-        std::fprintf(stderr, "%s: wrote %s\n", session.options->program, step->path);
+        char full[OUTPUT_PATH_BYTES];
+        host_output_full_path(step->path, full);
+        std::fprintf(stderr, "%s: wrote %s\n", session.options->program, full);
     }
 }
 
