@@ -126,6 +126,12 @@ static void show_held_messages() {
     std::fclose(terminal.held_messages);
 }
 
+// The terminal's name as the messages give it, which is what curses looked up.
+static const char* term_name() {
+    const char* name = std::getenv("TERM");
+    return name && name[0] ? name : "(unset)";
+}
+
 static int terminal_open(const HostOptions* options, int* exit_code) {
     terminal = {};
     *exit_code = EXIT_NO_DISPLAY;
@@ -137,7 +143,7 @@ static int terminal_open(const HostOptions* options, int* exit_code) {
     tcgetattr(STDIN_FILENO, &terminal.saved_modes);
     terminal.screen = newterm(nullptr, stdout, stdin);
     if (!terminal.screen) {
-        std::fprintf(stderr, "%s: cannot work this terminal\n", options->program);
+        std::fprintf(stderr, "%s: no description of TERM=%s\n", options->program, term_name());
         return 0;
     }
     set_term(terminal.screen);
@@ -146,8 +152,8 @@ static int terminal_open(const HostOptions* options, int* exit_code) {
         endwin();
         delscreen(terminal.screen);
         terminal = {};
-        std::fprintf(stderr, "%s: this terminal cannot place its cursor (or use --script)\n",
-                     options->program);
+        std::fprintf(stderr, "%s: TERM=%s cannot place its cursor (or use --script)\n",
+                     options->program, term_name());
         return 0;
     }
     cbreak();
