@@ -80,22 +80,15 @@ serve: web
 	@echo "windemo: http://127.0.0.1:8000/  rectview: http://127.0.0.1:8000/rectview.html"
 	@/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory $(WEB) 8000
 
-# Builds the benchmarks, runs every one and prints their results as one table. Each case is
-# run for a moment before it is timed: a core that was idle runs slower at first.
+# Builds the benchmarks, runs every one and prints their results as one table (tools/bench.sh).
+# Each case is run for a moment before it is timed: a core that was idle runs slower at
+# first. QUICK=1 times each case briefly, about a minute in all.
 BENCH := build/bench
 bench: setup-bench profile
 	@$(CONFIGURE) -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
 		-DBUILD_BENCHMARKS=ON -DPROFILE_USE=$(PROFILE)
 	@cmake --build $(BENCH) -j $(JOBS)
-	@rm -rf $(BENCH)/results && mkdir -p $(BENCH)/results
-	@for b in $(BENCH)/bench/*_bench; do \
-		r=$(BENCH)/results/$$(basename $$b); \
-		echo "running $$(basename $$b)"; \
-		$$b --benchmark_min_warmup_time=0.5 --benchmark_out=$$r.json \
-			--benchmark_out_format=json >$$r.log 2>&1 || \
-			{ cat $$r.log; exit 1; }; \
-	done
-	@$(BENCH)/bench/bench_table $(BENCH)/results/*.json
+	@QUICK=$(QUICK) tools/bench.sh $(BENCH)
 
 benchmarks: bench
 
