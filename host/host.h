@@ -127,6 +127,10 @@ extern const int HOST_ROW_COUNT;
 // usage or the version on stdout (code 0) or a message on stderr (code EXIT_BAD_USE).
 int host_parse_options(int argc, char** argv, HostOptions* options, int* exit_code);
 
+// One line on standard error: the message formatted as by printf, without its line end,
+// every control byte in it (from the input it repeats) shown as \xNN.
+[[gnu::format(printf, 1, 2)]] void host_message(const char* format, ...);
+
 // The version the programs report.
 extern const char* const HOST_VERSION;
 

@@ -4,6 +4,9 @@
 #include "host/output/output.h"
 #include "host/script_language.h"
 
+#include <cerrno>
+#include <cstring>
+
 /*
  * The order of delivery. The program polls at its kbhit once per pass of its loop, and
  * each such poll delivers at most one step, so the program takes every key and every mouse
@@ -96,8 +99,9 @@ static void set_button(uint32_t button, uint32_t down) {
 
 // A screenshot that F12 asked for gets the first free name. 0 when there is none.
 static int name_screenshot(HostStep* step) {
-    if (!host_screenshot_name(session.options->program, step->path)) {
-        std::fprintf(stderr, "%s: no free screenshot name\n", session.options->program);
+    if (host_screenshot_name(session.options->program, step->path) < 0) {
+        host_message("%s: no screenshot name free: %s", session.options->program,
+                     errno == EEXIST ? "all are taken" : std::strerror(errno));
         session.failed = 1;
         return 0;
     }
@@ -105,12 +109,16 @@ static int name_screenshot(HostStep* step) {
 }
 
 static void screenshot(const HostStep* step, uint32_t named_here) {
-    if (!host_write_png(host_frame_render(), session.options->program, step->path)) {
+    const int written = host_write_png(host_frame_render(), session.options->program, step->path);
+    if (named_here) {
+        host_output_release(step->path, written);
+    }
+    if (!written) {
         session.failed = 1;
     } else if (named_here) {
         char full[OUTPUT_PATH_BYTES];
         host_output_full_path(step->path, full);
-        std::fprintf(stderr, "%s: wrote %s\n", session.options->program, full);
+        host_message("%s: wrote %s", session.options->program, full);
     }
 }
 

@@ -104,22 +104,24 @@ TEST(Letterbox, WindowSizeForAScale) {
     const struct {
         const char* name;
         const WindowView* view;
-        int32_t scale;
         Size usable;
-        Size expected;
+        int32_t largest; // the largest scale that fits usable
+        int32_t scale;
+        Size expected; // the window at scale
     } cases[] = {
-        {"the largest that fits", &plain, 0, {1920, 1050}, {1280, 960}},
-        {"a laptop fits only 1x", &plain, 0, {1366, 740}, {640, 480}},
-        {"at least 1x on a display too small", &plain, 0, {600, 400}, {640, 480}},
-        {"the scale asked for, fitting or not", &plain, 3, {1366, 740}, {1920, 1440}},
-        {"text mode, the largest that fits", &plain_text, 0, {1920, 1050}, {1440, 800}},
-        {"text mode at 1x, never below the smallest window", &plain_text, 1, {0, 0}, {720, 480}},
-        {"HiDPI: fits in pixels", &hidpi, 0, {1440, 900}, {960, 720}},
-        {"HiDPI: the scale in pixels", &hidpi, 2, {1440, 900}, {640, 480}},
-        {"HiDPI at 1.5: points rounded up", &hidpi_odd, 2, {1440, 900}, {854, 640}},
+        {"a large display", &plain, {1920, 1050}, 2, 2, {1280, 960}},
+        {"a laptop fits only 1x", &plain, {1366, 740}, 1, 1, {640, 480}},
+        {"at least 1x on a display too small", &plain, {600, 400}, 1, 1, {640, 480}},
+        {"a scale that does not fit still has its size", &plain, {1366, 740}, 1, 3, {1920, 1440}},
+        {"text mode", &plain_text, {1920, 1050}, 2, 2, {1440, 800}},
+        {"text mode at 1x, never below the smallest window", &plain_text, {0, 0}, 1, 1, {720, 480}},
+        {"HiDPI: fits in pixels", &hidpi, {1440, 900}, 3, 3, {960, 720}},
+        {"HiDPI: the scale in pixels", &hidpi, {1440, 900}, 3, 2, {640, 480}},
+        {"HiDPI at 1.5: points rounded up", &hidpi_odd, {1440, 900}, 2, 2, {854, 640}},
     };
     for (const auto& c : cases) {
-        const Size size = letterbox_window_size(c.view, c.scale, c.usable);
+        EXPECT_EQ(letterbox_largest_scale(c.view, c.usable), c.largest) << c.name;
+        const Size size = letterbox_window_size(c.view, c.scale);
         EXPECT_EQ(size.width, c.expected.width) << c.name;
         EXPECT_EQ(size.height, c.expected.height) << c.name;
     }

@@ -1,10 +1,10 @@
 """The programs' pages in headless Chromium, against the headless host's screenshots of the
 same states: windemo at start-up, after a drag of the picture window by its title bar and
-in the PNG that F12 downloads; rectview at start-up, after two keys and ended by Esc;
-windemo again once the server is gone; and the page's message in a browser without
-WebAssembly. Every comparison wants 0 differing pixels. Builds the pages with emscripten
-first; skipped (exit 77) when emscripten, Chromium or its driver is not installed.
-argv[1]: the build dir, which holds the native programs."""
+in the PNG that F12 downloads; windemo keeping the keys, and asking before a link leaves it;
+rectview at start-up, after two keys and ended by Esc; windemo again once the server is gone;
+and the page's message in a browser without WebAssembly. Every comparison wants 0 differing
+pixels. Builds the pages with emscripten first; skipped (exit 77) when emscripten, Chromium
+or its driver is not installed. argv[1]: the build dir, which holds the native programs."""
 import base64
 import functools
 import http.server
@@ -63,12 +63,16 @@ def build_pages(build):
 
 
 def headless_shots(build, program, steps, shots):
-    """Runs program on the headless host; steps name their screenshots by shot names."""
+    """Runs program on the headless host in shots, where its screenshots go, beside the
+    program's picture; steps name their screenshots by shot names."""
     directory = os.path.join(build, program)
     script = os.path.join(shots, program + '.script')
     with open(script, 'w') as file:
-        file.write(steps.format(shots=shots))
-    subprocess.run([os.path.join(directory, program), '--script', script], cwd=directory,
+        file.write(steps.format(shots='.'))
+    for picture in [name for name in os.listdir(directory) if name.endswith('.bmp')]:
+        if not os.path.exists(os.path.join(shots, picture)):
+            os.symlink(os.path.join(directory, picture), os.path.join(shots, picture))
+    subprocess.run([os.path.join(directory, program), '--script', script], cwd=shots,
                    check=True)
 
 
@@ -133,6 +137,35 @@ def drag(driver, start, end):
 def press(driver, *keys):
     from selenium.webdriver.common.by import By
     driver.find_element(By.ID, 'screen').send_keys(*keys)
+
+
+def focus_kept(driver, site, failures):
+    """A right press on the canvas and a click beside it, then Tab and Enter, which would
+    reach the link under the canvas: the canvas keeps the keys and the page stays. A click
+    on the link asks first, and staying keeps the program."""
+    from selenium.common.exceptions import NoAlertPresentException
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+    canvas = driver.find_element(By.ID, 'screen')
+    beside = driver.find_element(By.CSS_SELECTOR, 'main p')
+    ActionChains(driver).context_click(canvas).click(beside).pause(0.2).send_keys(
+        Keys.TAB, Keys.ENTER).pause(0.5).perform()
+    focused = driver.execute_script('return document.activeElement.id')
+    print(f'windemo after a right press, a click beside, Tab and Enter: the focus on '
+          f'"{focused}", at {driver.current_url}')
+    if focused != 'screen' or driver.current_url != site + 'windemo.html':
+        failures.append('the canvas keeping the keys')
+    driver.find_element(By.CSS_SELECTOR, 'main a').click()
+    try:
+        alert = driver.switch_to.alert
+        asked = alert.text
+        alert.dismiss()
+    except NoAlertPresentException:
+        asked = None
+    print(f'windemo, the link clicked: asked "{asked}", then at {driver.current_url}')
+    if not asked or driver.current_url != site + 'windemo.html':
+        failures.append('the link asking first')
 
 
 def wait_for(condition, seconds):
@@ -224,6 +257,7 @@ def run(build, work, failures):
         print(f'windemo F12 download: {result} differing pixels')
         if result != 0:
             failures.append('F12 download')
+        focus_kept(driver, site, failures)
 
         driver.get(site + 'rectview.html')
         expect_canvas(driver, f'{shots}/rectview.png', 'rectview at start-up', failures)

@@ -8,9 +8,9 @@ cells="$1/tests/tty_cells"
 HALF_BLOCK=$'\u2580'
 half_blocks() { printf "%${1}s" "" | sed "s/ /$HALF_BLOCK/g"; }
 
-# The same steps on the headless host, from the program's own directory, for its picture.
+# The same steps on the headless host, in the folder the terminal runs use, beside the picture.
 headless() { # script
-    (cd "$(dirname "$program")" && "$program" --script "$1") ||
+    (cd "$work/run" && "$program" --script "$1") ||
         fail "the headless run of $1 ended with $?"
 }
 
@@ -40,25 +40,25 @@ if wait_for drag "^$(half_blocks 160)$"; then
     # The picture window's title bar at cell 27,36 is dragged by ten cells and eight rows:
     # press, two motions with the button held, release.
     cat >"$work/drag.txt" <<STEPS
-screenshot $work/before.png
+screenshot before.png
 move $(pixel 27 36)
 down
 move $(pixel 32 40)
 move $(pixel 37 44)
 up
 wait 500
-screenshot $work/after.png
+screenshot after.png
 STEPS
     headless "$work/drag.txt"
-    wait_cells drag "$work/before.png" 160 60 ||
+    wait_cells drag "$work/run/before.png" 160 60 ||
         fail "before the drag: the pane is not the screenshot: $(cat "$work/compare.txt")"
     mouse 0 27 36 M
     mouse 32 32 40 M
     mouse 32 37 44 M
     mouse 0 37 44 m
-    wait_cells drag "$work/after.png" 160 60 ||
+    wait_cells drag "$work/run/after.png" 160 60 ||
         fail "after the drag: the pane is not the screenshot: $(cat "$work/compare.txt")"
-    "$cells" compare "$work/before.png" 160 60 "$work/cells.txt" >/dev/null &&
+    "$cells" compare "$work/run/before.png" 160 60 "$work/cells.txt" >/dev/null &&
         fail "after the drag: the pane has not changed"
     # A resize redraws the picture at its new size, centred.
     tmux_ resize-window -t drag -x 80 -y 24

@@ -74,7 +74,8 @@ static void draw() {
 
 // The window appears with the program's first frame, at the largest whole multiple of its
 // picture that fits the display's usable area less the window's borders, or at the scale
-// asked for, centred.
+// asked for, centred. A scale too large for the display is said and that largest taken
+// instead: a window larger than the screen cannot be seen whole nor moved into view.
 static void show_window() {
     const int found = SDL_GetWindowDisplayIndex(window.window);
     const int display = found > 0 ? found : 0;
@@ -88,8 +89,15 @@ static void show_window() {
         top = left = bottom = right = 0;
     }
     const WindowView view = current_view();
-    const Size size = letterbox_window_size(&view, static_cast<int32_t>(window.options->scale),
-                                            {usable.w - left - right, usable.h - top - bottom});
+    const int32_t largest =
+        letterbox_largest_scale(&view, {usable.w - left - right, usable.h - top - bottom});
+    const auto asked = static_cast<int32_t>(window.options->scale);
+    if (asked > largest) {
+        host_message("%s: --scale %d is larger than the display; the window opens at %dx, the "
+                     "largest that fits",
+                     window.options->program, static_cast<int>(asked), static_cast<int>(largest));
+    }
+    const Size size = letterbox_window_size(&view, asked == 0 || asked > largest ? largest : asked);
     SDL_SetWindowSize(window.window, size.width, size.height);
     const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
     SDL_SetWindowPosition(window.window, centred, centred);
@@ -356,7 +364,7 @@ static const char* unanswered_displays() {
 static int refuse(const HostOptions* options, const char* why, const char* detail) {
     // The default host falls back to the terminal without a word.
     if (options->host) {
-        std::fprintf(stderr, "%s: %s%s\n", options->program, why, detail);
+        host_message("%s: %s%s", options->program, why, detail);
     }
     if (window.window) {
         SDL_DestroyWindow(window.window);

@@ -107,7 +107,9 @@ static void hold_messages() {
             std::fclose(terminal.held_messages);
         }
         terminal.held_messages = nullptr;
+        return;
     }
+    tty_signals_hold(fileno(terminal.held_messages), terminal.saved_stderr);
 }
 
 static void show_held_messages() {
@@ -136,14 +138,13 @@ static int terminal_open(const HostOptions* options, int* exit_code) {
     terminal = {};
     *exit_code = EXIT_NO_DISPLAY;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::fprintf(stderr, "%s: the terminal host needs a terminal (or use --script)\n",
-                     options->program);
+        host_message("%s: the terminal host needs a terminal (or use --script)", options->program);
         return 0;
     }
     tcgetattr(STDIN_FILENO, &terminal.saved_modes);
     terminal.screen = newterm(nullptr, stdout, stdin);
     if (!terminal.screen) {
-        std::fprintf(stderr, "%s: no description of TERM=%s\n", options->program, term_name());
+        host_message("%s: no description of TERM=%s", options->program, term_name());
         return 0;
     }
     set_term(terminal.screen);
@@ -152,8 +153,8 @@ static int terminal_open(const HostOptions* options, int* exit_code) {
         endwin();
         delscreen(terminal.screen);
         terminal = {};
-        std::fprintf(stderr, "%s: TERM=%s cannot place its cursor (or use --script)\n",
-                     options->program, term_name());
+        host_message("%s: TERM=%s cannot place its cursor (or use --script)", options->program,
+                     term_name());
         return 0;
     }
     cbreak();

@@ -154,14 +154,19 @@ void tty_mouse_steps(HostPointer* pointer, const TtyMouseReport* report, const T
 
 /*
  * The signals that end the program from a keyboard or a session (interrupt, quit, terminate,
- * hang-up, a broken pipe) write leave and put back the saved terminal modes before the
- * program ends by them, with the status they give. A stop from the keyboard does the same,
+ * hang-up, a broken pipe) and those of a crash (a bad address, a bus error, an illegal
+ * instruction, an arithmetic fault, an abort) write leave, put back the saved terminal modes
+ * and show the messages held back, before the program ends by them, with the status they
+ * give. A stop from the keyboard does the same,
  * then stops; on continuing it puts back the program's modes and writes enter, and
  * tty_signals_resumed says that the screen must be drawn anew. A signal ignored when the
  * program started stays ignored.
  */
 void tty_signals_catch(const char* leave, const char* enter, const termios* saved_modes,
                        const termios* program_modes);
+// The messages held back while the program has the screen: a file to show from its start,
+// and the descriptor of the real standard error to show it on.
+void tty_signals_hold(int held_fd, int stderr_fd);
 void tty_signals_release();
 // 1 once after the program has been continued.
 int tty_signals_resumed();

@@ -128,9 +128,29 @@ mergeInto(LibraryManager.library, {
       event.preventDefault();
     },
 
-    listen: function(target, type, handler) {
-      target.addEventListener(type, handler);
-      page.listeners.push([target, type, handler]);
+    // While the program runs the canvas keeps the keyboard: a click elsewhere on the page
+    // gives it back at once, unless the page itself has lost the focus.
+    keepFocus: function() {
+      setTimeout(function() {
+        if (page.listeners.length && document.hasFocus()) page.canvas.focus();
+      }, 0);
+    },
+
+    // A link leaves the running program only once the person says so.
+    linkClick: function(event) {
+      var link = event.target.closest && event.target.closest('a[href]');
+      if (link && !window.confirm(Module['thisProgram'] + ' is running. Leave the page?')) {
+        event.preventDefault();
+      }
+    },
+
+    preventDefault: function(event) {
+      event.preventDefault();
+    },
+
+    listen: function(target, type, handler, capture) {
+      target.addEventListener(type, handler, !!capture);
+      page.listeners.push([target, type, handler, capture]);
     },
 
     // Copies the RGB picture at rgb into image, whose pixels are opaque RGBA.
@@ -166,8 +186,12 @@ mergeInto(LibraryManager.library, {
     page.listen(canvas, 'pointerdown', page.pointerDown);
     page.listen(canvas, 'pointerup', page.pointer);
     page.listen(canvas, 'pointercancel', function() { page.buttonsTo(0); });
-    page.listen(canvas, 'contextmenu', function(event) { event.preventDefault(); });
-    page.listen(canvas, 'keydown', page.keyDown);
+    // The keys the program takes are its own wherever the page's focus is (Tab moves no
+    // focus, Enter follows no link), and a right press opens no menu.
+    page.listen(window, 'contextmenu', page.preventDefault);
+    page.listen(window, 'keydown', page.keyDown, true);
+    page.listen(canvas, 'blur', page.keepFocus);
+    page.listen(document, 'click', page.linkClick, true);
     page.listen(window, 'resize', page.fit);
     page.status('');
     page.fit();
@@ -250,7 +274,7 @@ mergeInto(LibraryManager.library, {
   page_close__deps: ['$page'],
   page_close: function() {
     page.listeners.forEach(function(listener) {
-      listener[0].removeEventListener(listener[1], listener[2]);
+      listener[0].removeEventListener(listener[1], listener[2], !!listener[3]);
     });
     page.listeners = [];
     page.canvas.style.cursor = 'default';

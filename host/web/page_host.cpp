@@ -11,7 +11,7 @@ constexpr uint64_t MAX_WAIT_US = 1000000;
 
 static int page_host_open(const HostOptions* options, int* exit_code) {
     if (!page_open()) {
-        std::fprintf(stderr, "%s: the page has no canvas\n", options->program);
+        host_message("%s: the page has no canvas", options->program);
         *exit_code = EXIT_NO_DISPLAY;
         return 0;
     }
