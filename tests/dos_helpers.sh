@@ -17,17 +17,21 @@ failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
 SKIPPED=77
-skip() { echo "skipped: $*"; exit "$SKIPPED"; }
-need_dosbox() { command -v dosbox >/dev/null || skip "no DOSBox (tools/setup.sh installs it)"; }
+# The suite's verdict line names the why of each skip.
+skip() { # why hint
+    echo "SKIPPED: $(basename "$0" .sh): $1 ($2)"
+    exit "$SKIPPED"
+}
+need_dosbox() { command -v dosbox >/dev/null || skip "no DOSBox" "tools/setup.sh installs it"; }
 need_dos_build() {
     for file in WINDEMO.EXE RECTVIEW.EXE VINCA.BMP FAULT.EXE; do
-        [ -e "$dos_build/$file" ] || skip "no DOS build (no $dos_build/$file; make dos makes it)"
+        [ -e "$dos_build/$file" ] || skip "no DOS build" "no $dos_build/$file; make dos makes it"
     done
 }
 
 # Assembles tests/dos/NAME.asm into the .COM program PATH.
 dos_fixture() { # name path
-    command -v nasm >/dev/null || skip "no nasm (tools/setup.sh installs it)"
+    command -v nasm >/dev/null || skip "no nasm" "tools/setup.sh installs it"
     nasm -f bin -o "$2" "$source_dir/tests/dos/$1.asm"
 }
 
