@@ -186,6 +186,28 @@ def kept_offline(driver):
     return wait_for(lambda: driver.execute_async_script(script), SETTLE_SECONDS)
 
 
+def check_fits(driver, failures):
+    """The canvas never overflows the window and keeps its shape, filling most of the room,
+    on a wide short screen and a narrow one; then the window is as it was."""
+    for width, height in [(1920, 1080), (420, 800)]:
+        driver.set_window_size(width, height)
+        time.sleep(0.5)
+        box = driver.execute_script(
+            "var c = document.getElementById('screen'), b = c.getBoundingClientRect();"
+            "var below = c.parentNode.offsetHeight - c.offsetHeight;"
+            "return [b.left, b.top, b.width, b.height, document.documentElement.clientWidth,"
+            "        innerHeight - below];")
+        left, top, shown_width, shown_height, room_width, room_height = box
+        room = min(room_width / 640, room_height / 480)
+        print(f'windemo at {width}x{height}: canvas {shown_width:g}x{shown_height:g}')
+        if (left < 0 or top < 0 or shown_width > room_width + 0.5
+                or shown_height > room_height + 0.5 or shown_width < 0.75 * room * 640
+                or abs(shown_width * 3 - shown_height * 4) > 2):
+            failures.append(f'the canvas at {width}x{height}: {box}')
+    driver.set_window_size(1500, 1200)
+    time.sleep(0.5)
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -242,6 +264,7 @@ def run(build, work, failures):
         print(f'windemo: canvas at {scale:g} device pixels a pixel')
         if scale != int(scale):
             failures.append('whole-number scale')
+        check_fits(driver, failures)
 
         drag(driver, TITLE, DROPPED)
         expect_canvas(driver, f'{shots}/dragged.png', 'windemo after the drag', failures)

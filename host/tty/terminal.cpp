@@ -201,6 +201,9 @@ static void show(const Picture* frame, int full) {
         set_mouse_reporting(!text_mode); // again after a stop, which turned it off
     }
     if (text_mode) {
+        if (full) {
+            tty_picture_leave();
+        }
         if (full || tty_text_changed()) {
             tty_text_draw(full);
         }
@@ -334,6 +337,7 @@ static void terminal_present(const Picture* frame) {
 }
 
 static int terminal_close() {
+    tty_picture_leave();
     set_mouse_reporting(0);
     endwin();
     if (terminal.alternate_screen && pc_in_text_mode()) {
