@@ -31,7 +31,7 @@ dos_objects = $(patsubst %.cpp,$(DOS_OBJ)/%.o,$(1) $(DOS_RUNTIME)) \
 	$(DOS_OBJ)/$(2)/start.o $(DOS_OBJ)/realdos/image_start.o
 
 .PHONY: dos
-dos: setup $(DOS)/WINDEMO.EXE $(DOS)/RECTVIEW.EXE $(DOS)/FAULT.EXE $(DOS)/VINCA.BMP
+dos: setup-dos $(DOS)/WINDEMO.EXE $(DOS)/RECTVIEW.EXE $(DOS)/FAULT.EXE $(DOS)/VINCA.BMP
 
 $(DOS_OBJ)/%.o: %.cpp realdos/realdos.h dos/dos.h
 	@mkdir -p $(dir $@)

@@ -74,14 +74,6 @@ static int32_t path_call(uint32_t function, uint32_t cx, const char* path, const
     return static_cast<uint16_t>(registers.eax);
 }
 
-int32_t dos_file_open_read(const char* path) {
-    return path_call(DOS_OPEN_READ, 0, path, nullptr);
-}
-
-int32_t dos_file_create(const char* path) {
-    return path_call(DOS_CREATE, 0, path, nullptr);
-}
-
 int dos_file_rename(const char* from, const char* to) {
     return path_call(DOS_RENAME, 0, from, to) >= 0;
 }
@@ -299,7 +291,7 @@ int output_open(DosOutput* output, const char* path) {
     *output = {};
     output->path = path;
     if (!temporary_name(path, output->temporary) ||
-        (output->handle = dos_file_create(output->temporary)) < 0) {
+        (output->handle = path_call(DOS_CREATE, 0, output->temporary, nullptr)) < 0) {
         host_message("cannot write %s", path);
         return 0;
     }

@@ -40,10 +40,7 @@ struct TransferBuffer {
 // 0 when DOS has no memory for it.
 int realdos_transfer_buffer(TransferBuffer* buffer);
 
-// DOS files by handle. open_read and create give the handle, or -1; read and write the
-// bytes moved, or -1 on an error.
-int32_t dos_file_open_read(const char* path);
-int32_t dos_file_create(const char* path);
+// DOS files by handle: read and write give the bytes moved, or -1 on an error.
 int32_t dos_file_read(int32_t handle, void* to, uint32_t count);
 int32_t dos_file_write(int32_t handle, const void* from, uint32_t count);
 void dos_file_close(int32_t handle);

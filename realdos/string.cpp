@@ -12,7 +12,6 @@ extern "C" {
 void* memcpy(void* to, const void* from, size_t count);
 void* memset(void* to, int value, size_t count);
 void* memmove(void* to, const void* from, size_t count);
-int memcmp(const void* a, const void* b, size_t count);
 size_t strlen(const char* text);
 int strcmp(const char* a, const char* b);
 char* strchr(const char* text, int character);
@@ -45,17 +44,6 @@ void* memmove(void* to, const void* from, size_t count) {
         t[count] = f[count];
     }
     return to;
-}
-
-int memcmp(const void* a, const void* b, size_t count) {
-    const auto* x = static_cast<const unsigned char*>(a);
-    const auto* y = static_cast<const unsigned char*>(b);
-    for (size_t i = 0; i < count; ++i) {
-        if (x[i] != y[i]) {
-            return x[i] - y[i];
-        }
-    }
-    return 0;
 }
 
 size_t strlen(const char* text) {

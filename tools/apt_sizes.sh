@@ -7,7 +7,7 @@
 set -euo pipefail
 setup=$(dirname "$0")/setup.sh
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(run test web fuzz bench dos-run setup)
+[[ ${#targets[@]} -gt 0 ]] || targets=(run test web fuzz bench dos dos-run setup)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
