@@ -58,6 +58,9 @@ pointer_to() { # x y
     sleep 0.1
 }
 
+# The X pointer away from where DOSBox's window opens, at the top left, so that windemo's
+# pointer stays where it starts until the drag.
+xdo mousemove 1590 1190
 "$dosbox_run" --window --timeout 60 --captures captures drive WINDEMO.EXE >harness.out 2>&1 &
 harness=\$!
 id=""
@@ -69,7 +72,7 @@ done
 # The window takes the size of mode 12h, a whole multiple of 640x480.
 for _ in \$(seq 100); do
     size=\$(xdotool getwindowgeometry "\$id" | sed -n 's/.*Geometry: //p')
-    [ "\${size#*x}" -gt 0 ] && [ \$(( \${size#*x} % 480 )) -eq 0 ] && break
+    [ -n "\$size" ] && [ \$(( \${size#*x} % 480 )) -eq 0 ] && break
     sleep 0.1
 done
 scale=\$(( \${size%x*} / 640 ))
@@ -94,7 +97,6 @@ wait "\$harness" || code=\$?
 grep -q "^errorlevel 0: WINDEMO.EXE" harness.out || fail "after Esc: \$(cat harness.out)"
 SH
 
-# The X server's pointer starts outside DOSBox's window, which opens at the top left.
 code=0
 xvfb-run -a -s "-screen 0 1600x1200x24" bash "$work/run.sh" || code=$?
 [ "$code" -eq 0 ] || failures=$((failures + 1))
