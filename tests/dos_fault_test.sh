@@ -2,16 +2,25 @@
 # A DOS program that traps (FAULT.EXE of the DOS build, which faults in mode 12h with a mouse
 # callback connected) ends with a non-zero errorlevel and a report of the vector and the
 # faulting address on a text screen, and the DOS session goes on: the next command runs and
-# finds the screen in text mode 3 with the report on it. $1: build dir.
+# finds the screen in text mode 3 with the report on it, and windemo then runs a drag that
+# waits for the timer's ticks and shows what the headless host shows. $1: build dir.
 source "$(dirname "$0")/dos_helpers.sh"
 need_dosbox
 need_dos_build
 drive=$work/drive
 mkdir -p "$drive"
+mkdir -p "$drive/DEMO"
 cp "$dos_build/FAULT.EXE" "$drive/"
+cp "$dos_build/WINDEMO.EXE" "$dos_build/VINCA.BMP" "$drive/DEMO/"
 dos_fixture screen "$drive/SCREEN.COM"
+# The picture window dragged by its title: it waits behind its outline until the mouse has
+# rested for some ticks of the timer.
+printf 'move 250 110\ndown\nmove 300 150\nmove 350 190\nwait 200\nscreenshot after.png\nup\n' \
+    >"$drive/DEMO/DRAG.TXT"
+ln -s "$build/windemo/vinca.bmp" "$work/vinca.bmp"
+(cd "$work" && "$build/windemo/windemo" --script "$drive/DEMO/DRAG.TXT")
 
-dos_run --timeout 30 "$drive" FAULT.EXE SCREEN.COM
+dos_run --timeout 30 "$drive" FAULT.EXE SCREEN.COM 'DEMO\WINDEMO.EXE --script DRAG.TXT'
 [ "$code" -eq 1 ] || fail "exit $code, not 1: $out $err"
 grep -q "^errorlevel [1-9][0-9]*: FAULT.EXE$" <<<"$out" || fail "FAULT.EXE: '$out'"
 grep -q "^errorlevel 0: SCREEN.COM$" <<<"$out" || fail "no command ran after the fault: '$out'"
@@ -21,6 +30,11 @@ if [ -e "$drive/SCREEN.TXT" ]; then
         fail "after the fault: video $(head -1 <<<"$screen"), not mode 03h"
     grep -q "CPU exception 0Dh at [0-9A-F]\{4\}:[0-9A-F]\{8\}" <<<"$screen" ||
         fail "no report of vector 0Dh and its address on the screen:" $'\n'"$screen"
+fi
+grep -q "^errorlevel 0: DEMO.WINDEMO.EXE" <<<"$out" || fail "windemo after the fault: '$out'"
+if [ -e "$drive/DEMO/AFTER.PNG" ]; then
+    result=$("$png_compare" "$work/after.png" "$drive/DEMO/AFTER.PNG" 2>&1) ||
+        fail "windemo after the fault: $result"
 fi
 
 finish "the fault was reported on the text screen, and DOS went on"
