@@ -1,6 +1,6 @@
 # Sourced by the DOS runs: tools/dosbox_run.sh runs DOS command lines in headless DOSBox; the
-# DOS build is in build/dos, made by `make dos` (or in $DOS_BUILD); the fixtures of
-# tests/dos/ are assembled on the spot. A run without DOSBox, nasm or the DOS build is
+# DOS build is in build/dos, made by `make dos` (or in $DOS_BUILD); the .COM fixtures of
+# tests/dos/*.asm are assembled on the spot. A run without DOSBox, nasm or the DOS build is
 # skipped with a line that says which is missing. $1: the suite's build dir.
 set -euo pipefail
 build=$(realpath "$1")
