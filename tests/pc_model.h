@@ -8,10 +8,7 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <ostream>
-#include <string>
-#include <vector>
 
 constexpr uint32_t VIDEO_WINDOW = 0xA0000;
 constexpr uint32_t TEXT_WINDOW = 0xB8000;
@@ -108,26 +105,4 @@ inline std::array<uint8_t, 3> dac_read(uint8_t entry) {
 inline uint32_t picture_rgb(const Picture& picture, int x, int y) {
     const uint8_t* p = &picture.rgb[(size_t(y) * size_t(picture.width) + size_t(x)) * 3];
     return uint32_t(p[0] << 16 | p[1] << 8 | p[2]);
-}
-
-// The bus operations that draw performs, one per line as the trace writes them, with the
-// values the model returns to reads dropped: what is left is what the driver chose.
-template <typename Draw> std::vector<std::string> trace_of(Draw draw) {
-    FILE* file = tmpfile();
-    pc_trace(file);
-    draw();
-    pc_trace(nullptr);
-    rewind(file);
-    std::vector<std::string> lines;
-    char text[80];
-    while (fgets(text, sizeof text, file)) {
-        std::string line(text);
-        line.pop_back();
-        if (line.rfind("rd ", 0) == 0 || line.rfind("in8 ", 0) == 0) {
-            line.erase(line.rfind(' '));
-        }
-        lines.push_back(line);
-    }
-    fclose(file);
-    return lines;
 }

@@ -1,10 +1,10 @@
 // The display driver: colour tables and the dither, span geometry and picture pixels, then
 // every primitive on the software PC, read back from its planes and its bus counters.
+#include "bus_trace.h"
 #include "dos/dos.h"
 #include "geometry/geometry.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
-#include "pc_model.h"
 #include "test_seeds.h"
 #include "vga/vga.h"
 
