@@ -108,8 +108,8 @@ void blit_image(Screen* screen, int32_t dest_x, int32_t dest_y, const uint8_t* p
     }
     const uint32_t pitch_bytes = width * picture_bits(depth) / 8;
     uint32_t pixel_bytes = 0;
-    const uint8_t* row = picture_reader(
-        pixel_address(pixels, depth, source_x1 + source_y1 * width), depth, &pixel_bytes);
+    const uint8_t* row = picture_reader(pixel_address(pixels, depth, source_x1 + source_y1 * width),
+                                        depth, &pixel_bytes);
     const uint32_t row_step = pixel_bytes != 0 ? pitch_bytes : 0;
 
     const auto x1 = static_cast<int32_t>(dx1);
