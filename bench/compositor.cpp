@@ -3,7 +3,7 @@
 // that a copied row costs the bus what any row the driver draws costs.
 #include "bench/desk.h"
 
-#include "vga/driver.h"
+#include "vga/vga.h"
 
 #include <array>
 #include <cstdio>
@@ -88,16 +88,7 @@ void compositor_compose(Desktop* desktop, const std::vector<Rect>& damage) {
 
 void compositor_copy(const Desktop* desktop, const std::vector<Rect>& damage) {
     for (const Rect& area : damage) {
-        RowBuffer buffer{};
-        row_buffer_open(&buffer, desktop->screen->video_selector, area.x1, area.x2);
-        for (int32_t y = area.y1; y <= area.y2; ++y) {
-            row_buffer_begin(&buffer, y);
-            const uint8_t* in = composed_at(area.x1, y);
-            for (int32_t x = area.x1; x <= area.x2; ++x) {
-                row_buffer_put(&buffer, *in++);
-            }
-            row_buffer_write(&buffer);
-        }
-        row_buffer_close();
+        copy_indices(desktop->screen, area.x1, area.y1, area.x2, area.y2,
+                     composed_at(area.x1, area.y1), SCREEN_WIDTH);
     }
 }

@@ -104,7 +104,7 @@ const char* session_script_path() {
 void session_whole(benchmark::State& state) {
     HostOptions options = {};
     options.program = "session_bench";
-    options.kind = HostKind::Script;
+    options.host = &host_script;
     options.script_path = session_script_path();
     BusCounters total = {};
     uint64_t first_run = 0;

@@ -77,6 +77,10 @@ int dpmi_allocate_callback(RealModeCallback* callback, RealModeRegisters* regist
 // DPMI 0304h: frees the callback given by its real-mode address. 1 on success.
 int dpmi_free_callback(RealModeCallback* callback);
 
+// The mouse driver (int 33h) counts positions in units of its own; the programs here set
+// its range to eight units a screen pixel, the resolution in which a host moves the pointer.
+constexpr int32_t MOUSE_UNITS_PER_PIXEL = 8;
+
 // Keyboard. kbhit is non-zero when a key waits; getch takes the next key without echo,
 // waiting for one. An extended key comes as 0 followed by its scan code.
 int kbhit();

@@ -16,21 +16,17 @@ struct Rect {
 // The smallest rectangle holding both a and b. out may be a or b.
 void rect_bounds(const Rect* a, const Rect* b, Rect* out);
 
-// 1 when a and b share a cell, else 0; the test rect_intersect makes first. The rows are
-// compared first, b's top before a's: most rectangles the painter's walk tests lie on other
-// rows, and in its commonest tests, of the pointer's rows, b lies below a on the screen.
+// 1 when a and b share a cell, else 0; the test rect_intersect makes first.
 inline int rect_overlaps(const Rect* a, const Rect* b) {
     return b->y1 <= a->y2 && a->y1 <= b->y2 && a->x1 <= b->x2 && b->x1 <= a->x2;
 }
-
-// This and the two below are inline: the painter's walk calls them at nearly every step.
 
 // The overlap of the closed ranges [a1, a2] and [b1, b2], each taken in ascending order,
 // written low end first. Only called when a1 <= b2 and b1 <= a2.
 inline void rect_range_overlap(int32_t a1, int32_t a2, int32_t b1, int32_t b2, int32_t* low_out,
                                int32_t* high_out) {
-    // Every rectangle the programs build has its ranges in order already; then the larger low
-    // end cannot pass the smaller high end, and nothing is left to sort.
+    // Ranges already in order need no sorting: the larger low end cannot pass the smaller
+    // high end.
     if (a1 <= a2 && b1 <= b2) {
         *low_out = std::max(a1, b1);
         *high_out = std::min(a2, b2);

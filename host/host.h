@@ -9,18 +9,17 @@
 #include "pc/pc.h"
 
 #include <cstdint>
-#include <cstdio>
 
 // Exit codes of the host's own failures; a program that ran ends with its own code (0).
 constexpr int EXIT_NO_DISPLAY = 1; // the window or terminal asked for cannot be opened
 constexpr int EXIT_BAD_USE = 2;    // a bad command line, or a file that cannot be read or written
 
-enum class HostKind { Default, Terminal, Window, Script };
+struct Host;
 
 // The command line of a host. Paths are null when not given; flags are 0 or non-zero.
 struct HostOptions {
-    const char* program; // the program's name, for messages, titles and screenshot names
-    HostKind kind;
+    const char* program;     // the program's name, for messages, titles and screenshot names
+    const Host* host;        // the host an option asked for; null: the program's default
     const char* script_path; // --script: the headless host's steps
     const char* dump_path;   // --dump: the final text screen, written at exit
     const char* trace_path;  // --trace: every bus operation
@@ -29,7 +28,7 @@ struct HostOptions {
     uint32_t fullscreen;     // --fullscreen: the window starts on the whole screen
     uint32_t no_mouse;       // --no-mouse: the machine has no mouse
     uint32_t flash;          // --flash: the window starts with the paint flash on (F9)
-    uint32_t stats;          // --stats: the window starts with the bus panel on (F10)
+    uint32_t bus_panel;      // --bus-panel: the window starts with the bus panel on (F10)
     uint32_t prefers_window; // the program's default: the window when a display is there
     const char* keys;        // the program's keys in a few words, for a host's status line
 };
@@ -80,6 +79,20 @@ extern const Host host_window;   // SDL: the picture in a window, scaled
 extern const Host host_script;   // headless, driven by a script, deterministic
 extern const Host host_browser;  // the page: the picture on a canvas, the page's mouse and keys
 
+// The hosts of this build, one row each; a new host is its folder and its row. With no
+// host option a program starts on the first row that needs a display when it prefers a
+// window and a display is there, falling back without a word when that host cannot open;
+// else on the first row that needs none.
+struct HostRow {
+    const char* option; // the option that asks for it; null when none does
+    const char* value;  // the option's value, named in the usage; null when it has none
+    const char* usage;  // what it does, for the usage
+    const Host* host;
+    uint32_t needs_display; // a window system must be there
+};
+extern const HostRow HOST_ROWS[];
+extern const int HOST_ROW_COUNT;
+
 // Options and the launcher. Parses argv into options (whose prefers_window the caller has
 // set) and names the program after argv[0]. 1: run; 0: stop with *exit_code, after the
 // usage or the version on stdout (code 0) or a message on stderr (code EXIT_BAD_USE).
@@ -92,61 +105,6 @@ extern const char* const HOST_VERSION;
 void host_session_begin(const Host* host, const HostOptions* options);
 // Takes the hook back. 0 when a step failed (a screenshot not written).
 int host_session_end();
-
-/*
- * Recording (--record): a session in real time written as the script that replays it on
- * the headless host. Each step the session delivers becomes its line, and before it come
- * the waits that take the script's clock, which moves by whole milliseconds, to the tick
- * start the session's clock is at, or less than a millisecond past it: the replay then
- * counts the same ticks at every step as the session did, and passes the same tick starts
- * in its waits. The recorder keeps a mirror of the replay's clock for that, and of where
- * the replay's program starts counting ticks, which the poll before its first clock read
- * decides. Lines are written one at a time as they happen, so that a run cut off leaves
- * the script up to the cut.
- */
-// What the program's latest kbhit or getch poll did, as the replay will meet it.
-enum class PollKind {
-    Replayed, // a step or an Esc, or no poll yet: the replay has it at its own time
-    Tick,     // time went to the start of the next tick, as the replay's wait will take it
-    Idle,     // nothing: the replay has no such poll
-};
-// Begins the file of --record with a comment naming the program, its version and argv;
-// nothing without --record. 1 on success; 0 after a message on stderr.
-int host_record_open(const HostOptions* options, int argc, char** argv);
-// The step the session delivers now; a screenshot step names its file.
-void host_record_step(const HostStep* step);
-// The program reads its clock for the first time, after a poll of this kind.
-void host_record_clock_start(PollKind poll);
-// Ends the file with the waits up to now. 1 when every line was written; 0 after a message
-// (a failed write stops the file at its last whole line).
-int host_record_close();
-// Closes and removes the file of a run that never started.
-void host_record_discard();
-// Gives the recording its name once the host is open: until then it is written under a
-// temporary one, so that a run that cannot start leaves an older file of that name alone.
-// 1 on success; 0 after a message.
-int host_record_name_now();
-
-// A whole decimal number from low to high that is all of word, as options and script lines
-// take them. 1 and the number; 0 otherwise.
-int host_parse_integer(const char* word, long low, long high, long* value);
-
-// The script language, a line at a time: what the headless host reads and the recorder
-// writes.
-// A wait counts whole milliseconds of the machine's microseconds.
-constexpr uint64_t MICROSECONDS_PER_MILLISECOND = 1000;
-// The longest wait a line may ask for: a day.
-constexpr uint32_t SCRIPT_MAX_WAIT_MS = 86400000;
-// The bytes of a line, its end not counted, and its NUL.
-constexpr size_t SCRIPT_LINE_BYTES = 512;
-
-// One line of a script, without its line end, as a step. 1: a step; 0: a blank or comment
-// line; -1: not a step. The line is split in place.
-int script_parse_line(char* line, HostStep* step);
-// The line that script_parse_line reads as step, without its line end. 1: the line; 0: the
-// step has none (a Quit, a screenshot whose path is empty or holds a blank, a wait past the
-// longest).
-int script_format_step(const HostStep* step, char line[SCRIPT_LINE_BYTES]);
 
 // Keys, named as the script language names them: each host maps its own keys to these
 // names, and their codes are in one table.
@@ -163,55 +121,9 @@ int host_key_word(const HostStep* step, char word[KEY_WORD_BYTES]);
 
 // Frames: the adapter's picture converted to RGB, in the one buffer every host shares.
 const Picture* host_frame_render();
-// What a host notes of the machine to tell whether its picture may have changed: the bus
-// writes, and the mode, since the video BIOS sets modes past the bus. 1 when the machine may
-// show something else than at the last call with mark, which it then updates.
-struct MachineMark {
-    uint64_t port_writes;
-    uint64_t video_writes;
-    uint32_t text_mode;
-};
-int host_machine_changed(MachineMark* mark);
-
-// A file a run writes (a screenshot, the dump, the trace, the recording). A regular file is
-// written under a temporary name of its own beside the real one and renamed once complete,
-// so that a failed or interrupted write leaves nothing under the real name; anything else
-// (a terminal, a pipe, /dev/full) is written directly. Messages name the program and path.
-constexpr int OUTPUT_PATH_BYTES = 4096;
-struct OutputFile {
-    FILE* file;
-    const char* path;
-    char temporary[OUTPUT_PATH_BYTES]; // empty when written directly
-};
-// 1 and the file open for writing; 0 after a message on stderr.
-int host_output_open(OutputFile* output, const char* program, const char* path);
-// Completes the file: flushes and closes it, checks that every write went through, and
-// renames it. 1 on success; 0 after a message, leaving nothing under the temporary name.
-int host_output_commit(OutputFile* output, const char* program);
-// Closes a file that is not to be kept, and removes it if it was under a temporary name.
-void host_output_discard(OutputFile* output);
-// Gives the file its real name at once, while it is still being written: for the
-// recording, which is to be there up to the last step however the run ends. 1 on success;
-// 0 after a message.
-int host_output_name_now(OutputFile* output, const char* program);
-// Removes the temporary files of every output not yet complete; safe in a signal handler,
-// where a run that a signal ends calls it.
-void host_output_remove_temporaries();
-
-// Writes the picture as an 8-bit RGB PNG file. 1 on success; 0 after a message.
-int host_write_png(const Picture* picture, const char* program, const char* path);
-// The first free name "<program>-NNNN.png" (0001 to 9999) in the working directory, into
-// path; 0 when all are taken.
-int host_screenshot_name(const char* program, char path[STEP_PATH_BYTES]);
-
 // What a host shows for the character of a text cell: the character itself when it is
 // printable ASCII, else a blank.
 char host_printable(uint8_t character);
-
-// Writes the 80x25 text screen as three blocks of 25 lines of 80 columns, each block
-// followed by an empty line but the last: the cells' characters (a blank where there is no
-// printable one), their foreground colours and their background colours as hex digits.
-void host_dump_text(FILE* file);
 
 // Microseconds of a monotonic clock, for the hosts that run in real time.
 uint64_t host_monotonic_us();

@@ -1,10 +1,11 @@
 // The process entry of a program: parses the host's options, powers the machine on, opens
 // the chosen host and runs the program's own entry, whose result is the exit code.
 // Each program compiles its own copy, with HOST_PREFERS_WINDOW saying which host it
-// starts on by default, HOST_IN_BROWSER whether it is built for the browser, and HOST_KEYS
-// (when given) what its keys do.
+// starts on by default and HOST_KEYS (when given) what its keys do.
 #include "dos/dos.h"
 #include "host/host.h"
+#include "host/output/output.h"
+#include "host/session.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -17,41 +18,26 @@ constexpr const char* PROGRAM_KEYS = HOST_KEYS;
 constexpr const char* PROGRAM_KEYS = "Esc quits";
 #endif
 
-#if HOST_IN_BROWSER
-// In the browser the page is the only host; the build has none of the others.
-static const Host* open_host(const HostOptions* options, int* exit_code) {
-    return host_browser.open(options, exit_code) ? &host_browser : nullptr;
-}
-#else
 static int display_named() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && x11[0]) || (wayland && wayland[0]);
 }
 
-// Opens the host the options ask for: the script host for --script, the terminal or the
-// window when named, else the program's default, the window when it prefers one and a
-// display is there, falling back to the terminal without a word.
+// Opens the host an option asked for, else the program's default from the hosts' table.
 static const Host* open_host(const HostOptions* options, int* exit_code) {
-    const Host* chosen = &host_terminal;
-    switch (options->kind) {
-    case HostKind::Script:
-        chosen = &host_script;
-        break;
-    case HostKind::Window:
-        chosen = &host_window;
-        break;
-    case HostKind::Terminal:
-        break;
-    case HostKind::Default:
-        if (options->prefers_window && display_named() && host_window.open(options, exit_code)) {
-            return &host_window;
+    const Host* chosen = options->host;
+    for (int i = 0; !chosen && i < HOST_ROW_COUNT; i++) {
+        const HostRow& row = HOST_ROWS[i];
+        if (!row.needs_display) {
+            chosen = row.host;
+        } else if (options->prefers_window && display_named() &&
+                   row.host->open(options, exit_code)) {
+            return row.host;
         }
-        break;
     }
     return chosen->open(options, exit_code) ? chosen : nullptr;
 }
-#endif
 
 // The output files of --dump and --trace, under temporary names until the end, so that a
 // run the host refuses leaves none behind; and the recording, written as the run goes.
@@ -100,8 +86,9 @@ static int finish_outputs(const HostOptions* options, Outputs* outputs) {
     return ok;
 }
 
-// A signal that ends a headless run takes the unfinished outputs with it. The window turns
-// these signals into a request to quit, and the terminal restores itself and removes them.
+// A signal that ends a headless run (a host that shows nothing) takes the unfinished outputs with
+// it. The window turns these signals into a request to quit, and the terminal restores itself and
+// removes them.
 static void remove_temporaries_and_end(int number) {
     host_output_remove_temporaries();
     std::signal(number, SIG_DFL);
@@ -146,7 +133,7 @@ int main(int argc, char** argv) {
         discard_outputs(&outputs);
         return EXIT_BAD_USE;
     }
-    if (host == &host_script) {
+    if (!host->present) {
         remove_temporaries_on_signals();
     }
     host_session_begin(host, &options);

@@ -1,5 +1,6 @@
 // The host's command line: its options, the usage that lists them, and their errors.
 #include "host/host.h"
+#include "host/script_language.h"
 
 #include <sys/stat.h>
 
@@ -11,14 +12,36 @@ const char* const HOST_VERSION = "1.0";
 
 constexpr long MAX_SCALE = 16;
 
+// The word of a host's option in the usage: the option and its value.
+static void host_word(const HostRow& row, char* word, size_t bytes) {
+    std::snprintf(word, bytes, "%s%s%s", row.option, row.value ? " " : "",
+                  row.value ? row.value : "");
+}
+
 static void usage(const char* program, uint32_t prefers_window) {
+    std::printf("usage: %s [", program);
+    const char* separator = "";
+    for (int i = 0; i < HOST_ROW_COUNT; i++) {
+        char word[32];
+        if (HOST_ROWS[i].option) {
+            host_word(HOST_ROWS[i], word, sizeof word);
+            std::printf("%s%s", separator, word);
+            separator = " | ";
+        }
+    }
+    std::printf("] [options]\n"
+                "\n"
+                "Hosts (%s):\n",
+                prefers_window ? "the window when a display is there, else the terminal"
+                               : "the terminal unless another is asked for");
+    for (int i = 0; i < HOST_ROW_COUNT; i++) {
+        char word[32];
+        if (HOST_ROWS[i].option) {
+            host_word(HOST_ROWS[i], word, sizeof word);
+            std::printf("  %-16s %s\n", word, HOST_ROWS[i].usage);
+        }
+    }
     std::printf(
-        "usage: %s [--window | --terminal | --script FILE] [options]\n"
-        "\n"
-        "Hosts (%s):\n"
-        "  --window         show the screen in a window\n"
-        "  --terminal       show the screen on this terminal\n"
-        "  --script FILE    run headless, fed by the steps in FILE\n"
         "Options:\n"
         "  --scale N        the window at N times the screen, 1 to %ld (default: the largest\n"
         "                   that fits)\n"
@@ -29,7 +52,7 @@ static void usage(const char* program, uint32_t prefers_window) {
         "                   it goes, as a script that --script replays exactly\n"
         "  --no-mouse       run on a machine without a mouse\n"
         "  --flash          start the window with the paint flash on (F9)\n"
-        "  --stats          start the window with the bus panel on (F10)\n"
+        "  --bus-panel      start the window with the bus panel on (F10)\n"
         "  -h, --help       show this and exit\n"
         "  --version        show the version and exit\n"
         "Host keys (never passed to the program):\n"
@@ -47,9 +70,6 @@ static void usage(const char* program, uint32_t prefers_window) {
         "     file that cannot be written\n"
         "The window host runs without a display only on SDL's offscreen or dummy video\n"
         "driver named in SDL_VIDEODRIVER, as tests do.\n",
-        program,
-        prefers_window ? "the window when a display is there, else the terminal"
-                       : "the terminal unless another is asked for",
         MAX_SCALE, program);
 }
 
@@ -70,18 +90,6 @@ static int take_value(int argc, char** argv, int* index, const char** value) {
     *value = argv[*index];
     return 1;
 }
-
-// The options that choose the host; --script also takes the script's path.
-struct KindOption {
-    const char* name;
-    HostKind kind;
-};
-
-static const KindOption kind_options[] = {
-    {"--window", HostKind::Window},
-    {"--terminal", HostKind::Terminal},
-    {"--script", HostKind::Script},
-};
 
 // The options that name a file a run reads or writes.
 struct PathOption {
@@ -106,7 +114,7 @@ static const FlagOption flag_options[] = {
     {"--fullscreen", &HostOptions::fullscreen},
     {"--no-mouse", &HostOptions::no_mouse},
     {"--flash", &HostOptions::flash},
-    {"--stats", &HostOptions::stats},
+    {"--bus-panel", &HostOptions::bus_panel},
 };
 
 static int parse_scale(const char* word, uint32_t* scale) {
@@ -145,13 +153,13 @@ static int parse_option(int argc, char** argv, int* index, HostOptions* options,
             known = 1;
         }
     }
-    for (const KindOption& kind : kind_options) {
-        if (std::strcmp(option, kind.name) == 0) {
-            if (options->kind != HostKind::Default && options->kind != kind.kind) {
-                return refuse(program, "only one of --window, --terminal and --script: ", option,
-                              exit_code);
+    for (int i = 0; i < HOST_ROW_COUNT; i++) {
+        const HostRow& row = HOST_ROWS[i];
+        if (row.option && std::strcmp(option, row.option) == 0) {
+            if (options->host && options->host != row.host) {
+                return refuse(program, "only one of the host options: ", option, exit_code);
             }
-            options->kind = kind.kind;
+            options->host = row.host;
             known = 1;
         }
     }
@@ -216,8 +224,8 @@ int host_parse_options(int argc, char** argv, HostOptions* options, int* exit_co
             return 0;
         }
     }
-    // A script is already a recording, and runs the same each time.
-    if (options->record_path && options->kind == HostKind::Script) {
+    // A script, on its virtual clock, is already a recording, and runs the same each time.
+    if (options->record_path && options->host && !options->host->wait) {
         return refuse(options->program, "--record records a window or a terminal, not ", "--script",
                       exit_code);
     }

@@ -1,6 +1,8 @@
 // The recorder: a session in real time written, step by step as it happens, as the script
 // that replays it on the headless host.
-#include "host/host.h"
+#include "host/output/output.h"
+#include "host/script_language.h"
+#include "host/session.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

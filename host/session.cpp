@@ -1,6 +1,8 @@
 // The session between a host and the machine: the poll hook of every host. It delivers the
 // host's steps, lets time pass, paces the frames and ends the program with Esc.
-#include "host/host.h"
+#include "host/session.h"
+#include "host/output/output.h"
+#include "host/script_language.h"
 
 /*
  * The order of delivery. The program polls at its kbhit once per pass of its loop, and

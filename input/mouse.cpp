@@ -27,9 +27,6 @@ constexpr uint16_t MOUSE_SET_HORIZONTAL_RANGE = 0x0007;
 constexpr uint16_t MOUSE_SET_VERTICAL_RANGE = 0x0008;
 constexpr uint16_t MOUSE_SET_HANDLER = 0x000C;
 constexpr uint16_t MOUSE_SET_RATIO = 0x000F;
-// Driver units per screen pixel, and the shift back from them.
-constexpr uint32_t UNITS_PER_PIXEL = 8;
-constexpr uint32_t UNIT_SHIFT = 3;
 // Mickeys per eight driver units: one unit per mickey on both axes, no scaling.
 constexpr int32_t RATIO = 8;
 // The ratio the reset sets, which mouse_close leaves behind.
@@ -49,7 +46,7 @@ static uint16_t mouse_call(uint16_t function, uint16_t cx, uint16_t dx, uint16_t
 
 // A pixel coordinate in driver units as a 16-bit register holds it.
 static uint16_t units(int32_t pixels) {
-    return static_cast<uint16_t>(static_cast<uint32_t>(pixels) * UNITS_PER_PIXEL);
+    return static_cast<uint16_t>(static_cast<uint32_t>(pixels) * dos::MOUSE_UNITS_PER_PIXEL);
 }
 
 void mouse_set_position(int32_t x, int32_t y) {
@@ -104,7 +101,7 @@ void mouse_event_handler(dos::RealModeRegisters* registers) {
     }
     MouseEvent event = {};
     event.buttons = static_cast<uint16_t>(registers->ebx);
-    event.x = static_cast<uint16_t>(registers->ecx) >> UNIT_SHIFT;
-    event.y = static_cast<uint16_t>(registers->edx) >> UNIT_SHIFT;
+    event.x = static_cast<uint16_t>(registers->ecx) / dos::MOUSE_UNITS_PER_PIXEL;
+    event.y = static_cast<uint16_t>(registers->edx) / dos::MOUSE_UNITS_PER_PIXEL;
     queue_push(&mouse_queue, &event);
 }

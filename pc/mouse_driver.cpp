@@ -212,8 +212,10 @@ void pc_mouse_move_to(int32_t x, int32_t y) {
     }
     // A target past the range ends at its edge; taken as the edge, it asks no more mickeys
     // than one motion carries.
-    const int64_t distance_x = clamp(int64_t{x} * 8, mouse.min_x, mouse.max_x) - mouse.x;
-    const int64_t distance_y = clamp(int64_t{y} * 8, mouse.min_y, mouse.max_y) - mouse.y;
+    const int64_t distance_x =
+        clamp(int64_t{x} * dos::MOUSE_UNITS_PER_PIXEL, mouse.min_x, mouse.max_x) - mouse.x;
+    const int64_t distance_y =
+        clamp(int64_t{y} * dos::MOUSE_UNITS_PER_PIXEL, mouse.min_y, mouse.max_y) - mouse.y;
     motion(mickeys_for(distance_x, mouse.remainder_x, mouse.ratio_x),
            mickeys_for(distance_y, mouse.remainder_y, mouse.ratio_y));
 }

@@ -37,8 +37,8 @@ constexpr uint8_t SCAN_INSERT = 82, SCAN_DELETE = 83, SCAN_F1 = 59; // F1..F10 a
 // 1 right, 2 middle); the driver model moves its pointer and calls the program's handler
 // at once for each event its mask selects, so hosts report the mouse from their poll hook,
 // which is interrupt time. pc_mouse_move_to moves the mouse so that the driver's position
-// becomes (8x, 8y), or the nearest point of its range, a host pixel being eight driver
-// units, the resolution the programs here set the driver to; it is one motion event.
+// becomes x and y screen pixels of dos::MOUSE_UNITS_PER_PIXEL units each, or the nearest
+// point of its range; it is one motion event.
 void pc_mouse_set_present(int present);
 void pc_mouse_motion(int32_t mickeys_x, int32_t mickeys_y);
 void pc_mouse_move_to(int32_t x, int32_t y);

@@ -54,6 +54,11 @@ SceneNode* find_occluder(Desktop*, SceneNode* node, SceneNode* after) {
 // its place. A member that misses rect leaves it as its one piece, and so does a hidden
 // node, which is no member: either is passed without a level of its own. Most candidates
 // miss, so the hidden word is read only of those that meet rect.
+// The walk calls rect_overlaps at nearly every step, and rect_subtract at every cut, which
+// is why geometry/ keeps them inline. rect_overlaps compares the rows first, b's top before
+// a's: most candidates lie on other rows, and in the commonest tests, of the pointer's rows,
+// the candidate lies below rect on the screen. Every rectangle the programs build has its
+// ranges in order, the case rect_range_overlap takes without sorting.
 static void cut_from(Desktop* desktop, SceneNode* node, SceneNode* candidate, const Rect* rect) {
     while (candidate != nullptr &&
            (!rect_overlaps(rect, &candidate->rect) || candidate->hidden != 0)) {

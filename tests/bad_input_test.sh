@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What each program does with bad input: the exit code, one line on stderr that says what
-# is wrong, and no half-written file left under the name asked for. One row of the README's
+# is wrong, and no half-written file left under the name asked for. One row of doc/hosts.md's
 # table of bad inputs a case. $1: build dir.
 set -euo pipefail
 build=$(realpath "$1")

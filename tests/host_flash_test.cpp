@@ -3,6 +3,7 @@
 // on SDL's offscreen driver, its output read back: a drag step tints exactly the pixels the
 // bus wrote, the tints fade to the plain frame, the panel shows the step's bus counts, and
 // the program's trace and screenshot are the same with the views on and off.
+#include "host/output/output.h"
 #include "host/sdl/sdl.h"
 #include "input/input.h"
 #include "windemo/windemo.h"
@@ -558,7 +559,7 @@ void write_picture(const Output& output, const char* path) {
 // faded, with the panel off, the output is the plain frame. FLASH_PICTURE names a file to
 // keep the step's output in.
 TEST_F(WindowViews, DragStepShowsItsWritesAndCounts) {
-    start({"--flash", "--stats"});
+    start({"--flash", "--bus-panel"});
     follow_every_motion();
     move_to(150, 108);
     button(true);
@@ -639,7 +640,8 @@ TEST_F(WindowViews, ViewsChangeNothingOfTheProgram) {
         Session result;
         FILE* trace = tmpfile();
         EXPECT_NE(trace, nullptr);
-        start(views ? std::vector<const char*>{"--flash", "--stats"} : std::vector<const char*>{},
+        start(views ? std::vector<const char*>{"--flash", "--bus-panel"}
+                    : std::vector<const char*>{},
               trace);
         follow_every_motion();
         move_to(150, 108);

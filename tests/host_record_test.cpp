@@ -3,6 +3,8 @@
 // host with the same keys in the same ticks, wherever the program first reads its clock.
 #include "dos/dos.h"
 #include "host/host.h"
+#include "host/script_language.h"
+#include "host/session.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -161,7 +163,7 @@ TEST(RecordHeader, AnyCommandLineMakesOneLineAScriptCanHold) {
     EXPECT_EQ(lines[0].size(), SCRIPT_LINE_BYTES - 1);
     EXPECT_EQ(lines[0].substr(lines[0].size() - 4), "x...");
     EXPECT_EQ(lines[1], "# replay: test --script " + path + " --no-mouse");
-    options.kind = HostKind::Script;
+    options.host = &host_script;
     options.script_path = path.c_str();
     int exit_code = 0;
     EXPECT_EQ(host_script.open(&options, &exit_code), 1) << "the script reads";
@@ -298,7 +300,7 @@ TEST(RecordSession, ReplaySeesTheSameKeysInTheSameTicks) {
         pc_reset();
         HostOptions options = {};
         options.program = "test";
-        options.kind = HostKind::Window;
+        options.host = &host_window;
         options.record_path = path.c_str();
         char* argv[] = {const_cast<char*>("test")};
         ASSERT_EQ(host_record_open(&options, 1, argv), 1);
@@ -312,7 +314,7 @@ TEST(RecordSession, ReplaySeesTheSameKeysInTheSameTicks) {
         pc_reset();
         options = {};
         options.program = "test";
-        options.kind = HostKind::Script;
+        options.host = &host_script;
         options.script_path = path.c_str();
         int exit_code = 0;
         ASSERT_EQ(host_script.open(&options, &exit_code), 1);

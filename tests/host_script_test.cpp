@@ -2,6 +2,7 @@
 // moving one timer tick per pass of a wait, Esc once the script is used up.
 #include "dos/dos.h"
 #include "host/host.h"
+#include "host/output/output.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ class ScriptHost : public ::testing::Test {
         pc_reset();
         options = {};
         options.program = "test";
-        options.kind = HostKind::Script;
+        options.host = &host_script;
         options.script_path = path.c_str();
         int exit_code = 0;
         if (!host_script.open(&options, &exit_code)) {

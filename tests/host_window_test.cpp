@@ -139,7 +139,7 @@ class WindowHost : public ::testing::Test {
     void SetUp() override {
         options = {};
         options.program = "test";
-        options.kind = HostKind::Window;
+        options.host = &host_window;
         open();
     }
 

@@ -68,7 +68,7 @@ inline int script_demo_open(ScriptDemo* demo, const char* path, StepWatch watch)
     *demo = {};
     demo->watch = watch;
     demo->options.program = "windemo";
-    demo->options.kind = HostKind::Script;
+    demo->options.host = &host_script;
     demo->options.script_path = path;
     pc_reset();
     int exit_code = 0;

@@ -4,6 +4,7 @@
 // runs once per process; a session cut off by a signal replays up to the cut.
 #include "dos/dos.h"
 #include "host/host.h"
+#include "host/session.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ void feed(const std::vector<Timed>* events) {
     pc_reset();
     HostOptions options = {};
     options.program = "windemo";
-    options.kind = HostKind::Window;
+    options.host = &host_window;
     options.scale = SCALE;
     options.record_path = "session.txt";
     char* argv[] = {const_cast<char*>("windemo"), const_cast<char*>("--window"),

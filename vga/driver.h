@@ -100,6 +100,8 @@ inline void latched_write(uint16_t selector, uint32_t offset, uint8_t index) {
 }
 
 // The single-pixel method. The bit mask is written before the mode; both stay set.
+// The window's paint flash (host/sdl/paint_kinds.cpp) tells drawing kinds from this order;
+// tests/host_flash_test.cpp (Kinds.EachOperationTellsItsKind) fails when it changes.
 inline void single_pixel(uint16_t selector, int32_t x, int32_t y, uint8_t index) {
     graphics_write(GRAPHICS_BIT_MASK, static_cast<uint8_t>(0x80 >> (x & 7)));
     graphics_write(GRAPHICS_MODE, WRITE_MODE_2);
@@ -121,7 +123,10 @@ inline void single_pixel(uint16_t selector, int32_t x, int32_t y, uint8_t index)
 //   row_buffer_close   map mask back to all planes.
 //
 // So video memory is read at most twice per plane and row and written once per byte and
-// plane, and whole middle bytes are never read.
+// plane, and whole middle bytes are never read. The window's paint flash
+// (host/sdl/paint_kinds.cpp) tells drawing kinds from these writes and the port outputs
+// between rows; tests/host_flash_test.cpp (Kinds.EachOperationTellsItsKind) fails when
+// they change.
 struct RowBuffer {
     std::array<std::array<uint8_t, ROW_PITCH_BYTES>, PLANES> planes;
     uint16_t selector;

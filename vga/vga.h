@@ -94,6 +94,12 @@ void draw_vline(Screen* screen, int32_t x, int32_t y, int32_t length, Colour col
 // colour mapping; the caller keeps 0 <= x < 640 and 0 <= y < 480.
 void plot_index(int32_t x, int32_t y, uint8_t index);
 
+// Palette indices straight onto the screen, a row at a time through the row buffer: the
+// rectangle x1..x2, y1..y2 (in order, on the screen) from indices, which holds its top-left
+// pixel first and has rows pitch bytes apart. No clipping, no colour mapping.
+void copy_indices(const Screen* screen, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                  const uint8_t* indices, uint32_t pitch);
+
 // How the run x1..x2 (x1 <= x2) lies on bytes of 8 pixels: lead pixels in a first byte it
 // shares with pixels left of x1, trail pixels in a last byte shared with pixels right of x2,
 // middle pixels between (a multiple of 8); keep_left and keep_right are the bits of those

@@ -215,7 +215,7 @@ void panel_draw(const Panel* panel, uint32_t* argb, int32_t width, int32_t heigh
 
 // --- What the window host calls ---
 
-// Starts the views the options ask for (--flash, --stats).
+// Starts the views the options ask for (--flash, --bus-panel).
 void views_open(const HostOptions* options);
 // F9 and F10 toggle a view, once however long they are held (repeat: a key's repeat): 1
 // when key was one of them, which the program never sees.

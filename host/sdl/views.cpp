@@ -91,7 +91,7 @@ static void watch() {
 void views_open(const HostOptions* options) {
     views = {};
     views.flash_on = options->flash != 0;
-    views.panel_on = options->stats != 0;
+    views.panel_on = options->bus_panel != 0;
     panel_start(&views.panel, host_monotonic_us());
     watch();
 }

@@ -364,7 +364,7 @@ static const char* video_drivers() {
 
 static int refuse(const HostOptions* options, const char* why, const char* detail) {
     // The default host falls back to the terminal without a word.
-    if (options->kind != HostKind::Default) {
+    if (options->host) {
         std::fprintf(stderr, "%s: %s%s\n", options->program, why, detail);
     }
     if (window.window) {

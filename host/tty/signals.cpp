@@ -1,5 +1,6 @@
 // The signals that end or stop the program while it has the terminal: each gives the
 // terminal back first, and a continued program takes it again.
+#include "host/output/output.h"
 #include "host/tty/tty.h"
 
 #include <signal.h>

@@ -1,6 +1,6 @@
 // Screenshots in the browser: the page's canvas encodes the PNG, which becomes a download
 // and a file of the program's own file system, where the next free name is looked for.
-#include "host/host.h"
+#include "host/output/output.h"
 #include "host/web/page.h"
 
 #include <cstdio>

@@ -6,10 +6,11 @@ set(WEB_DIR ${CMAKE_BINARY_DIR}/web CACHE PATH "the folder the pages are built i
 
 file(GLOB host_sources CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+     ${CMAKE_CURRENT_SOURCE_DIR}/output/*.cpp
      ${CMAKE_CURRENT_SOURCE_DIR}/script/*.cpp
      ${CMAKE_CURRENT_SOURCE_DIR}/web/*.cpp)
 list(REMOVE_ITEM host_sources ${CMAKE_CURRENT_SOURCE_DIR}/launcher.cpp
-     ${CMAKE_CURRENT_SOURCE_DIR}/png.cpp)
+     ${CMAKE_CURRENT_SOURCE_DIR}/output/png.cpp)
 add_library(host STATIC ${host_sources})
 target_link_libraries(host PUBLIC pc)
 
@@ -21,8 +22,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/offline.js ${WEB_DIR}/offline.js COPYON
 function(host_program target prefers_window)
     set(page_script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/page.js)
     add_library(${target}_launcher OBJECT ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../launcher.cpp)
-    target_compile_definitions(${target}_launcher PRIVATE HOST_PREFERS_WINDOW=${prefers_window}
-                                                          HOST_IN_BROWSER=1)
+    target_compile_definitions(${target}_launcher PRIVATE HOST_PREFERS_WINDOW=${prefers_window})
     target_link_libraries(${target} PRIVATE ${target}_launcher host)
     target_link_options(${target} PRIVATE -sENVIRONMENT=web -sASYNCIFY
                         "-sASYNCIFY_IMPORTS=[page_wait,page_present,page_save_png]"

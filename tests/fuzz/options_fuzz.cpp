@@ -90,12 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     fuzz_check(exit_code == UNTOUCHED && printed.empty());
-    fuzz_check((options.kind == HostKind::Script) == (options.script_path != nullptr));
+    fuzz_check((options.host == &host_script) == (options.script_path != nullptr));
     check_path(options.script_path, "--script", argc, argv.data());
     check_path(options.dump_path, "--dump", argc, argv.data());
     check_path(options.trace_path, "--trace", argc, argv.data());
     check_path(options.record_path, "--record", argc, argv.data());
-    fuzz_check(!options.record_path || options.kind != HostKind::Script);
+    fuzz_check(!options.record_path || options.host != &host_script);
     fuzz_check(options.scale <= 16);
     fuzz_check(options.fullscreen <= 1 && options.no_mouse <= 1);
     return 0;

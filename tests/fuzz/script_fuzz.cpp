@@ -7,6 +7,7 @@
 // exactly while a drag is on; and at the end the screen is the reference composition of the
 // scene as it then stands.
 #include "host/script/script.h"
+#include "host/script_language.h"
 #include "tests/demo_pixels.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/reference_compositor.h"

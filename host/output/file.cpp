@@ -1,5 +1,5 @@
 // Files a run writes: complete under their real name, or not there at all.
-#include "host/host.h"
+#include "host/output/output.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // Screenshots: the machine's picture as an 8-bit RGB PNG file, through libpng.
-#include "host/host.h"
+#include "host/output/output.h"
 
 #include <png.h>
 

@@ -1,7 +1,7 @@
 // The script language line by line: a line read as a step and a step written as a line. One
 // step a line, words separated by blanks; blank lines and lines whose first word starts
 // with # are none.
-#include "host/host.h"
+#include "host/script_language.h"
 
 #include <cerrno>
 #include <cinttypes>

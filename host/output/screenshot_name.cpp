@@ -1,6 +1,6 @@
 // The names that F12 gives screenshots: the first one free in the working directory, which
 // in the browser is the program's own file system.
-#include "host/host.h"
+#include "host/output/output.h"
 
 #include <unistd.h>
 

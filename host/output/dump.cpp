@@ -1,10 +1,6 @@
 // The text screen written out as plain text: characters, then foreground and background
 // colours as hex digits, so that tests can compare whole screens.
-#include "host/host.h"
-
-char host_printable(uint8_t character) {
-    return character >= 32 && character < 127 ? static_cast<char>(character) : ' ';
-}
+#include "host/output/output.h"
 
 static char hex_digit(int value) {
     return "0123456789ABCDEF"[value & 15];

@@ -1,5 +1,6 @@
 // Reading a script from its file, a line at a time as it runs.
 #include "host/script/script.h"
+#include "host/script_language.h"
 
 #include <sys/stat.h>
 

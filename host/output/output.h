@@ -1,0 +1,45 @@
+// The files a run writes: the dump of the text screen, the trace, the recording and the
+// screenshots. Each is complete under its real name or not there at all; messages name the
+// program and the path. Used by the launcher, the session and the recorder, not by programs.
+#pragma once
+
+#include "host/host.h"
+
+#include <cstdio>
+
+// A file a run writes. A regular file is written under a temporary name of its own beside
+// the real one and renamed once complete, so that a failed or interrupted write leaves
+// nothing under the real name; anything else (a terminal, a pipe, /dev/full) is written
+// directly.
+constexpr int OUTPUT_PATH_BYTES = 4096;
+struct OutputFile {
+    FILE* file;
+    const char* path;
+    char temporary[OUTPUT_PATH_BYTES]; // empty when written directly
+};
+// 1 and the file open for writing; 0 after a message on stderr.
+int host_output_open(OutputFile* output, const char* program, const char* path);
+// Completes the file: flushes and closes it, checks that every write went through, and
+// renames it. 1 on success; 0 after a message, leaving nothing under the temporary name.
+int host_output_commit(OutputFile* output, const char* program);
+// Closes a file that is not to be kept, and removes it if it was under a temporary name.
+void host_output_discard(OutputFile* output);
+// Gives the file its real name at once, while it is still being written: for the
+// recording, which is to be there up to the last step however the run ends. 1 on success;
+// 0 after a message.
+int host_output_name_now(OutputFile* output, const char* program);
+// Removes the temporary files of every output not yet complete; safe in a signal handler,
+// where a run that a signal ends calls it.
+void host_output_remove_temporaries();
+
+// Writes the picture as an 8-bit RGB PNG file (in the browser, the page encodes it). 1 on
+// success; 0 after a message.
+int host_write_png(const Picture* picture, const char* program, const char* path);
+// The first free name "<program>-NNNN.png" (0001 to 9999) in the working directory, into
+// path; 0 when all are taken.
+int host_screenshot_name(const char* program, char path[STEP_PATH_BYTES]);
+
+// Writes the 80x25 text screen as three blocks of 25 lines of 80 columns, each block
+// followed by an empty line but the last: the cells' characters (a blank where there is no
+// printable one), their foreground colours and their background colours as hex digits.
+void host_dump_text(FILE* file);
