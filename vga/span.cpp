@@ -70,8 +70,6 @@ void row_buffer_write(RowBuffer* buffer) {
         if (buffer->trail_bytes) {
             buffer->planes[p][last] |= buffer->kept_right[p];
         }
-    }
-    for (uint32_t p = 0; p < PLANES; ++p) {
         sequencer_write(SEQUENCER_MAP_MASK, static_cast<uint8_t>(1 << p));
         dos::far_write_string(buffer->selector, buffer->offset, buffer->planes[p].data(), count);
     }
