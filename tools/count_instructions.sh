@@ -14,9 +14,17 @@
 #
 # A step's count is the difference between two runs of a script that differ only in how
 # many steps they take, divided by the difference: the rest of each run cancels out.
-# usage: tools/count_instructions.sh [TREE]   (default build/count)
+# With --json, the counts also go to FILE as benchmark results, each case named as its
+# benchmark in bench/session_bench.cpp, for bench_table to put beside the bus counts.
+# usage: tools/count_instructions.sh [--json FILE] [TREE]   (default build/count)
 set -euo pipefail
 root=$(realpath "$(dirname "$0")/..")
+json=""
+if [[ ${1:-} == --json ]]; then
+    [[ $# -ge 2 ]] || { echo "usage: count_instructions.sh [--json FILE] [TREE]" >&2; exit 2; }
+    json=$2
+    shift 2
+fi
 tree=${1:-$root/build/count}
 jobs=${JOBS:-6}
 command -v valgrind >/dev/null || { echo "count_instructions: valgrind is not installed" >&2; exit 1; }
@@ -68,24 +76,34 @@ count() {
         }'
 }
 
+# Each case: its kind, its benchmark's name and its label.
+cases=("follow session_follow_drag_step follow-mode drag step"
+       "rate session_rate_drag_step rate-limited drag step"
+       "pointer session_pointer_move/desktop pointer move, desktop"
+       "windows session_pointer_move/windows pointer move, windows"
+       "start session_start_up start-up")
 FEW=10
 MANY=60
+results=()
 printf '%-28s %14s %14s\n' "case" "own instr" "software PC"
-for kind in follow rate pointer windows; do
-    script "$kind" $FEW >"$work/$kind-few.txt"
-    script "$kind" $MANY >"$work/$kind-many.txt"
-    read -r own_few pc_few < <(count "$kind-few")
-    read -r own_many pc_many < <(count "$kind-many")
-    steps=$((2 * (MANY - FEW)))
-    case $kind in
-    follow) label="follow-mode drag step" ;;
-    rate) label="rate-limited drag step" ;;
-    pointer) label="pointer move, desktop" ;;
-    windows) label="pointer move, windows" ;;
-    esac
-    printf '%-28s %14d %14d\n' "$label" $(((own_many - own_few) / steps)) \
-        $(((pc_many - pc_few) / steps))
+for entry in "${cases[@]}"; do
+    read -r kind name label <<<"$entry"
+    if [[ $kind == start ]]; then
+        script start 0 >"$work/start.txt"
+        read -r own pc < <(count start)
+    else
+        script "$kind" $FEW >"$work/$kind-few.txt"
+        script "$kind" $MANY >"$work/$kind-many.txt"
+        read -r own_few pc_few < <(count "$kind-few")
+        read -r own_many pc_many < <(count "$kind-many")
+        steps=$((2 * (MANY - FEW)))
+        own=$(((own_many - own_few) / steps))
+        pc=$(((pc_many - pc_few) / steps))
+    fi
+    printf '%-28s %14d %14d\n' "$label" "$own" "$pc"
+    results+=("{\"name\": \"$name\", \"instructions\": $own, \"pc_instructions\": $pc}")
 done
-script start 0 >"$work/start.txt"
-read -r own pc < <(count start)
-printf '%-28s %14d %14d\n' "start-up" "$own" "$pc"
+if [[ -n $json ]]; then
+    printf '{"benchmarks": [%s]}\n' "$(IFS=,; echo "${results[*]}")" >"$json.tmp"
+    mv "$json.tmp" "$json"
+fi
