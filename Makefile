@@ -73,8 +73,10 @@ serve: web
 	@echo "windemo: http://127.0.0.1:8000/  rectview: http://127.0.0.1:8000/rectview.html"
 	@/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory $(WEB) 8000
 
-# Builds the benchmarks, runs every one and prints their results as one table. Each case is
-# run for a moment before it is timed: a core that was idle runs slower at first.
+# Builds the benchmarks, runs every one and prints their results as tables. Each case is
+# run for a moment before it is timed: a core that was idle runs slower at first. The
+# session cases' own instructions are counted with callgrind (tools/count_instructions.sh),
+# and the tables price them with the bus counts on a 486 with an ISA VGA card.
 BENCH := build/bench
 bench: profile
 	@cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
@@ -88,7 +90,9 @@ bench: profile
 			--benchmark_out_format=json >$$r.log 2>&1 || \
 			{ cat $$r.log; exit 1; }; \
 	done
-	@$(BENCH)/bench/bench_table $(BENCH)/results/*.json
+	@echo "counting instructions"
+	@tools/count_instructions.sh --json $(BENCH)/results/instructions.json >/dev/null
+	@$(BENCH)/bench/bench_table $(BENCH)/results/*_bench.json $(BENCH)/results/instructions.json
 
 benchmarks: bench
 

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           nlohmann-json3-dev
           libsdl2-dev libncurses-dev libpng-dev tmux xvfb xauth xdotool
-          clang libclang-rt-14-dev
+          clang libclang-rt-14-dev valgrind
           emscripten chromium chromium-driver python3-selenium python3-pil)
 missing=()
 for p in "${packages[@]}"; do
