@@ -55,15 +55,44 @@ struct HostStep {
     char path[STEP_PATH_BYTES]; // Screenshot: the PNG file; empty names the next free one
 };
 
+// The steps one piece of a host's input makes, in order: a mouse event a move and the
+// buttons it changes, a text input its characters.
+constexpr int INPUT_STEPS = 32;
+struct HostSteps {
+    int count;
+    HostStep step[INPUT_STEPS];
+};
+// Adds step at the end; a piece of input makes at most INPUT_STEPS.
+void host_steps_add(HostSteps* steps, const HostStep* step);
+
+// The machine's pointer as a host's mouse has taken it: the pixel it was last moved to and
+// the buttons held. Every host with a mouse keeps one, so that its events become the same
+// steps: a host says where its mouse is and which buttons it holds, and gets what changed.
+constexpr uint32_t POINTER_LEFT = 1;
+constexpr uint32_t POINTER_RIGHT = 2;
+struct HostPointer {
+    uint32_t placed; // a move has taken the pointer to x, y
+    int32_t x;
+    int32_t y;
+    uint32_t buttons; // POINTER_LEFT and POINTER_RIGHT, held
+};
+// Adds the steps that take the pointer to pixel (x, y) with buttons held: a move when it is
+// elsewhere or not yet placed, then a press or a release of each button that changed, the
+// left one first.
+void host_pointer_steps(HostPointer* pointer, int32_t x, int32_t y, uint32_t buttons,
+                        HostSteps* steps);
+
 struct Host {
     const char* name;
     // Takes over the terminal, window or script once the machine is on. 0 when it cannot,
     // having said why on stderr (the window stays quiet when the default host may fall
     // back); *exit_code is then the exit code.
     int (*open)(const HostOptions* options, int* exit_code);
-    // The next step that happened, taken out of the host's input; 0 when none waits. A host
-    // ends the session with a Quit step; after it the program gets Esc.
-    int (*next_step)(HostStep* step);
+    // Takes the input that happened out of the host, up to the first piece that makes
+    // steps, and adds those to steps, which the session hands to the program one a poll.
+    // 0 when nothing that makes a step waits. A host ends the session with a Quit step;
+    // after it the program gets Esc.
+    int (*next_input)(HostSteps* steps);
     // Real-time hosts: sleeps until input comes or timeout_us have passed. Null for a host
     // on a virtual clock, which never waits.
     void (*wait)(uint64_t timeout_us);
@@ -97,6 +126,10 @@ extern const int HOST_ROW_COUNT;
 // set) and names the program after argv[0]. 1: run; 0: stop with *exit_code, after the
 // usage or the version on stdout (code 0) or a message on stderr (code EXIT_BAD_USE).
 int host_parse_options(int argc, char** argv, HostOptions* options, int* exit_code);
+
+// One line on standard error: the message formatted as by printf, without its line end,
+// every control byte in it (from the input it repeats) shown as \xNN.
+[[gnu::format(printf, 1, 2)]] void host_message(const char* format, ...);
 
 // The version the programs report.
 extern const char* const HOST_VERSION;

@@ -7,6 +7,8 @@
 #include "host/output/output.h"
 #include "host/session.h"
 
+#include <signal.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <initializer_list>
@@ -86,21 +88,26 @@ static int finish_outputs(const HostOptions* options, Outputs* outputs) {
     return ok;
 }
 
-// A signal that ends a headless run (a host that shows nothing) takes the unfinished outputs with
-// it. The window turns these signals into a request to quit, and the terminal restores itself and
-// removes them.
+// A signal that ends a run takes the unfinished outputs with it, in every host: here for
+// each signal that still has its default action once the host is open; the window turns
+// interrupt and terminate into a request to quit, and the terminal restores itself and
+// removes them. A display that goes away ends the process by exit.
 static void remove_temporaries_and_end(int number) {
     host_output_remove_temporaries();
     std::signal(number, SIG_DFL);
     std::raise(number);
 }
 
-static void remove_temporaries_on_signals() {
-    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT}) {
-        if (std::signal(number, remove_temporaries_and_end) == SIG_IGN) {
-            std::signal(number, SIG_IGN); // ignored by whoever started the run: it stays so
+static void remove_temporaries_on_endings() {
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGSEGV, SIGBUS, SIGILL,
+                       SIGFPE, SIGABRT}) {
+        struct sigaction action = {};
+        sigaction(number, nullptr, &action);
+        if (action.sa_handler == SIG_DFL) {
+            std::signal(number, remove_temporaries_and_end);
         }
     }
+    std::atexit(host_output_remove_temporaries);
 }
 
 int main(int argc, char** argv) {
@@ -133,9 +140,7 @@ int main(int argc, char** argv) {
         discard_outputs(&outputs);
         return EXIT_BAD_USE;
     }
-    if (!host->present) {
-        remove_temporaries_on_signals();
-    }
+    remove_temporaries_on_endings();
     host_session_begin(host, &options);
     pc_trace(outputs.trace.file);
 

@@ -1,9 +1,9 @@
 // The host's command line: its options, the usage that lists them, and their errors.
 #include "host/host.h"
+#include "host/output/output.h"
 #include "host/script_language.h"
 
-#include <sys/stat.h>
-
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -75,9 +75,23 @@ static void usage(const char* program, uint32_t prefers_window) {
 
 // Stops the parse on a bad command line: the message, and where to look.
 static int refuse(const char* program, const char* message, const char* option, int* exit_code) {
-    std::fprintf(stderr, "%s: %s%s\n", program, message, option);
-    std::fprintf(stderr, "Try '%s --help' for more information.\n", program);
+    host_message("%s: %s%s", program, message, option);
+    host_message("Try '%s --help' for more information.", program);
     *exit_code = EXIT_BAD_USE;
+    return 0;
+}
+
+// Ends the parse after the usage or the version: with 0 once it is all written out, else
+// with a message, as for any other output.
+static int shown(const char* program, const char* what, int* exit_code) {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        host_message("%s: cannot write %s: %s", program, what,
+                     errno ? std::strerror(errno) : "a write failed");
+        *exit_code = EXIT_BAD_USE;
+        return 0;
+    }
+    *exit_code = 0;
     return 0;
 }
 
@@ -133,13 +147,11 @@ static int parse_option(int argc, char** argv, int* index, HostOptions* options,
     const char* option = argv[*index];
     if (std::strcmp(option, "-h") == 0 || std::strcmp(option, "--help") == 0) {
         usage(program, options->prefers_window);
-        *exit_code = 0;
-        return 0;
+        return shown(program, "the usage", exit_code);
     }
     if (std::strcmp(option, "--version") == 0) {
         std::printf("%s %s\n", program, HOST_VERSION);
-        *exit_code = 0;
-        return 0;
+        return shown(program, "the version", exit_code);
     }
     int known = 0;
     for (const PathOption& path : path_options) {
@@ -185,17 +197,6 @@ static int parse_option(int argc, char** argv, int* index, HostOptions* options,
     return known ? 1 : refuse(program, "unknown option ", option, exit_code);
 }
 
-// 1 when path and other name the same file: the same name, or the same existing file.
-static int same_file(const char* path, const char* other) {
-    struct stat a;
-    struct stat b;
-    if (std::strcmp(path, other) == 0) {
-        return 1;
-    }
-    return stat(path, &a) == 0 && stat(other, &b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino && S_ISREG(a.st_mode);
-}
-
 // Refuses two options that name one file, where one would overwrite the other: a dump over
 // the script, a trace over the recording.
 static int distinct_files(const HostOptions* options, int* exit_code) {
@@ -203,7 +204,7 @@ static int distinct_files(const HostOptions* options, int* exit_code) {
         for (size_t j = i + 1; j < std::size(path_options); j++) {
             const char* first = options->*path_options[i].field;
             const char* second = options->*path_options[j].field;
-            if (first && second && same_file(first, second)) {
+            if (first && second && host_output_same_file(first, second)) {
                 char message[64];
                 std::snprintf(message, sizeof message,
                               "%s and %s name one file: ", path_options[i].name,

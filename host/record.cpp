@@ -195,7 +195,7 @@ int host_record_open(const HostOptions* options, int argc, char** argv) {
     recorder.replay_us = pc_time_us();
     write_header(options, argc, argv);
     if (recorder.write_error) {
-        std::fprintf(stderr, "%s: cannot write %s: %s\n", recorder.program, recorder.path,
+        host_message("%s: cannot write %s: %s", recorder.program, recorder.path,
                      std::strerror(recorder.write_error));
         host_record_discard();
         return 0;
@@ -258,13 +258,12 @@ int host_record_close() {
     }
     close_file();
     if (recorder.write_error) {
-        std::fprintf(stderr,
-                     "%s: cannot write %s: %s; it holds the session up to its last whole line\n",
+        host_message("%s: cannot write %s: %s; it holds the session up to its last whole line",
                      recorder.program, recorder.path, std::strerror(recorder.write_error));
         ok = 0;
     }
     if (recorder.lost_steps) {
-        std::fprintf(stderr, "%s: %s: %u steps not recorded (a screenshot name with a blank)\n",
+        host_message("%s: %s: %u steps not recorded (a screenshot name with a blank)",
                      recorder.program, recorder.path, static_cast<unsigned>(recorder.lost_steps));
         ok = 0;
     }

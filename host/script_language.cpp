@@ -3,6 +3,7 @@
 // with # are none.
 #include "host/script_language.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdarg>
@@ -29,6 +30,12 @@ static int split(char* line, char* words[MAX_WORDS]) {
 }
 
 int host_parse_integer(const char* word, long low, long high, long* value) {
+    // strtol would also take leading blanks and a plus sign, which the language has not; a
+    // minus sign only where the number may be negative.
+    const char* digits = low < 0 && word[0] == '-' ? word + 1 : word;
+    if (!std::isdigit(static_cast<unsigned char>(digits[0]))) {
+        return 0;
+    }
     char* end = nullptr;
     errno = 0;
     const long parsed = std::strtol(word, &end, 10);

@@ -4,6 +4,9 @@
 #include "host/output/output.h"
 #include "host/script_language.h"
 
+#include <cerrno>
+#include <cstring>
+
 /*
  * The order of delivery. The program polls at its kbhit once per pass of its loop, and
  * each such poll delivers at most one step, so the program takes every key and every mouse
@@ -28,8 +31,6 @@
 // and then, since the video BIOS changes modes and colours past the bus.
 constexpr uint64_t FRAME_US = 16667;
 constexpr uint64_t REFRESH_US = 500000;
-constexpr uint32_t LEFT_BUTTON = 1;
-constexpr uint32_t RIGHT_BUTTON = 2;
 
 struct Session {
     const Host* host;
@@ -40,7 +41,10 @@ struct Session {
     uint32_t waiting;
     uint32_t clock_started;
     uint64_t clock_origin_us;
-    uint32_t buttons;
+    uint32_t buttons; // POINTER_LEFT and POINTER_RIGHT, as the machine has them
+    // The steps the host handed over and the next of them to deliver.
+    HostSteps steps;
+    int step_at;
     uint32_t quitting;
     uint32_t failed; // a screenshot could not be written
     // What the latest kbhit or getch poll did, which the recorder needs to know.
@@ -95,8 +99,9 @@ static void set_button(uint32_t button, uint32_t down) {
 
 // A screenshot that F12 asked for gets the first free name. 0 when there is none.
 static int name_screenshot(HostStep* step) {
-    if (!host_screenshot_name(session.options->program, step->path)) {
-        std::fprintf(stderr, "%s: no free screenshot name\n", session.options->program);
+    if (host_screenshot_name(session.options->program, step->path) < 0) {
+        host_message("%s: no screenshot name free: %s", session.options->program,
+                     errno == EEXIST ? "all are taken" : std::strerror(errno));
         session.failed = 1;
         return 0;
     }
@@ -104,10 +109,14 @@ static int name_screenshot(HostStep* step) {
 }
 
 static void screenshot(const HostStep* step, uint32_t named_here) {
-    if (!host_write_png(host_frame_render(), session.options->program, step->path)) {
+    const int written = host_write_png(host_frame_render(), session.options->program, step->path);
+    if (named_here) {
+        host_output_release(step->path, written);
+    }
+    if (!written) {
         session.failed = 1;
     } else if (named_here) {
-        std::fprintf(stderr, "%s: wrote %s\n", session.options->program, step->path);
+        host_message("%s: wrote %s", session.options->program, step->path);
     }
 }
 
@@ -125,11 +134,11 @@ static void deliver(const HostStep* given) {
         break;
     case StepKind::Down:
     case StepKind::Up:
-        set_button(LEFT_BUTTON, step->kind == StepKind::Down);
+        set_button(POINTER_LEFT, step->kind == StepKind::Down);
         break;
     case StepKind::RightDown:
     case StepKind::RightUp:
-        set_button(RIGHT_BUTTON, step->kind == StepKind::RightDown);
+        set_button(POINTER_RIGHT, step->kind == StepKind::RightDown);
         break;
     case StepKind::Key:
         if (step->extended) {
@@ -184,6 +193,20 @@ static void idle(uint64_t now_us) {
     session.host->wait(timeout_us);
 }
 
+// The next of the steps the host handed over, taking its next input once all are
+// delivered. 0 when none waits.
+static int next_step(HostStep* step) {
+    if (session.step_at == session.steps.count) {
+        session.steps.count = 0;
+        session.step_at = 0;
+        if (!session.host->next_input(&session.steps) || session.steps.count == 0) {
+            return 0;
+        }
+    }
+    *step = session.steps.step[session.step_at++];
+    return 1;
+}
+
 static void session_poll(void*, PollPoint point) {
     if (point == PollPoint::Clock) {
         if (!session.clock_started) {
@@ -213,7 +236,7 @@ static void session_poll(void*, PollPoint point) {
         return;
     }
     HostStep step;
-    if (session.host->next_step(&step)) {
+    if (next_step(&step)) {
         deliver(&step);
         return;
     }

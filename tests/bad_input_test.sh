@@ -33,7 +33,7 @@ expect() {
 # Nothing under the name asked for, and no temporary file beside it.
 expect_no_file() { # case path
     [ ! -e "$2" ] || fail "$1: $2 was left behind"
-    if compgen -G "$2.*.part" >/dev/null; then fail "$1: a temporary file was left behind"; fi
+    if compgen -G "$2.part-*" >/dev/null; then fail "$1: a temporary file was left behind"; fi
 }
 
 echo "key esc" >esc.txt
@@ -44,7 +44,10 @@ grep -q -- "--help" <<<"$err" || fail "unknown option: no hint to --help"
 expect "missing value" 2 "a file name must follow --dump" "$rectview" --script esc.txt --dump
 expect "repeated --script" 2 "given twice: --script" "$rectview" --script esc.txt --script esc.txt
 expect "two hosts" 2 "only one of" "$rectview" --terminal --script esc.txt
-expect "bad scale" 2 "whole number from 1 to 16" "$windemo" --scale 0
+# Whole numbers are digits alone: no sign, no blanks.
+for scale in 0 17 +5 " 5" "5 " 0x5 ""; do
+    expect "scale '$scale'" 2 "whole number from 1 to 16" "$windemo" --scale "$scale"
+done
 for help in --help -h; do
     run "$rectview" "$help"
     [ "$code" -eq 0 ] && grep -q "^usage: rectview" <<<"$out" && [ -z "$err" ] ||
@@ -52,6 +55,13 @@ for help in --help -h; do
 done
 run "$windemo" --version
 [ "$code" -eq 0 ] && grep -q "^windemo [0-9]" <<<"$out" || fail "--version: exit $code, '$out'"
+# The usage and the version are outputs like any other: a write that fails is a failure.
+for shown in "--help usage" "-h usage" "--version version"; do
+    set -- $shown
+    expect "$1 to a full disk" 2 "cannot write the $2: No space left" \
+        sh -c "exec '$rectview' $1 >/dev/full"
+    expect "$1 to a closed stdout" 2 "cannot write the $2" sh -c "exec '$rectview' $1 >&-"
+done
 
 # Scripts that cannot be read or are not text.
 expect "missing script" 2 "cannot read the script" "$rectview" --script nothing.txt
@@ -67,6 +77,16 @@ printf 'key a\nwait soon\n' >bad_step.txt
 expect "bad step" 2 "bad_step.txt:2: not a step: wait soon" \
     "$rectview" --script bad_step.txt --dump dump.txt
 expect_no_file "bad step" dump.txt
+for number in "wait +5" "wait -5" "move +1 2" "key code +65" "key scan  16x"; do
+    printf '%s\n' "$number" >sign.txt
+    expect "number in '$number'" 2 "sign.txt:1: not a step" "$rectview" --script sign.txt
+done
+# A line that would retitle or clear the terminal is shown with its control bytes escaped.
+printf 'key \033]0;owned\a\nkey \033[2J\n' >escapes.txt
+expect "escape sequence in a line" 2 'escapes.txt:1: not a step: key \\x1b]0;owned\\x07$' \
+    "$rectview" --script escapes.txt
+grep -q $'\033' <<<"$err" && fail "escape sequence in a line: stderr holds an Esc"
+expect "escape sequence in an option" 2 'unknown option --\\x1b\[2J' "$rectview" $'--\033[2J'
 # A script from a pipe is checked as it runs: the steps before the bad line run, then the
 # run stops with the same message.
 expect "bad step from a pipe" 2 "not a step: jump" \
@@ -76,8 +96,10 @@ expect "bad step from a pipe" 2 "not a step: jump" \
 expect "dump to a full disk" 2 "cannot write /dev/full" "$rectview" --script esc.txt --dump /dev/full
 expect "trace to a full disk" 2 "cannot write /dev/full" \
     "$rectview" --script esc.txt --trace /dev/full
-printf 'move 100 100\nscreenshot /dev/full\n' >shot_full.txt
-expect "screenshot to a full disk" 2 "cannot write /dev/full" "$windemo" --script shot_full.txt
+printf 'move 100 100\nscreenshot big.png\n' >shot_big.txt
+expect "screenshot past the file size limit" 2 "cannot write big.png" \
+    bash -c "ulimit -f 1; exec '$windemo' --script shot_big.txt"
+expect_no_file "screenshot past the file size limit" big.png
 printf 'screenshot nowhere/shot.png\n' >shot_missing.txt
 expect "screenshot into a missing folder" 2 "cannot write nowhere/shot.png" \
     "$rectview" --script shot_missing.txt
@@ -107,7 +129,7 @@ expect_no_file "recording without a terminal" session.txt
 ln -s "$windemo" w
 long_name=$(printf './%.0s' $(seq 226))session.txt
 code=0
-ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen bash -c "ulimit -f 1; exec timeout \
+SDL_VIDEODRIVER=offscreen bash -c "ulimit -f 1; exec timeout \
     --preserve-status -s TERM 2 ./w --window --record $long_name" 2>"$work/err" || code=$?
 [ "$code" -eq 2 ] || fail "recording past the file size limit: exit $code, not 2"
 grep -q "cannot write $long_name: .*up to its last whole line" "$work/err" ||
@@ -119,8 +141,7 @@ run "$windemo" --script session.txt
 
 # No display, or one that does not answer: --window says so in one line and ends with 1 at
 # once; the default host falls back to the terminal, here none, without a word about it.
-# The display's libraries keep some memory to the end; that is theirs, not ours.
-no_display=(env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0)
+no_display=(env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER)
 for display in "" ":7919"; do
     expect "--window, DISPLAY '$display'" 1 "^windemo: no display for a window: " \
         "${no_display[@]}" DISPLAY="$display" timeout 5 "$windemo" --window
@@ -130,11 +151,48 @@ expect "default host, DISPLAY that does not answer" 1 "needs a terminal" \
     "${no_display[@]}" DISPLAY=:7919 "$windemo"
 grep -qi "display\|window" <<<"$err" && fail "the default host spoke of the window: '$err'"
 
+# A script writes its screenshots inside the working directory and over no other file of
+# the run, refused before the program starts; a read-only file is kept as it is.
+mkdir -p inside
+ln -sfn /tmp away
+printf 'own\n' >own.txt
+chmod 444 own.txt
+for shot in "/tmp/shot.png:not inside the working directory" \
+    "../shot.png:not inside the working directory" \
+    "inside/../../shot.png:not inside the working directory" \
+    "away/shot.png:not inside the working directory" \
+    "/proc/self/mem:not inside the working directory" \
+    "where.txt:the script itself" "./where.txt:the script itself" \
+    "dump.out:the file of --dump" "inside/../trace.out:the file of --trace"; do
+    printf 'key a\nscreenshot %s\nkey esc\n' "${shot%%:*}" >where.txt
+    cp where.txt where.kept
+    expect "screenshot ${shot%%:*}" 2 "where.txt:2: screenshot ${shot%%:*}: ${shot#*:}" \
+        "$rectview" --script where.txt --dump dump.out --trace ./trace.out
+    cmp -s where.txt where.kept || fail "screenshot ${shot%%:*}: the script was changed"
+    expect_no_file "screenshot ${shot%%:*}" dump.out
+done
+printf 'screenshot own.txt\n' >read_only.txt
+expect "screenshot over a read-only file" 2 "cannot write own.txt: Permission denied" \
+    "$rectview" --script read_only.txt
+[ "$(cat own.txt)" = own ] && [ "$(stat -c %a own.txt)" = 444 ] ||
+    fail "screenshot over a read-only file: it is now $(stat -c %a own.txt)"
+expect "dump where no temporary can be made" 2 \
+    "cannot write /proc/self/mem: no temporary file can be made beside it" \
+    "$rectview" --script esc.txt --dump /proc/self/mem
+
 # Two options that name one file: refused before anything is written over.
 cp esc.txt kept.txt
 expect "dump over the script" 2 "--script and --dump name one file: kept.txt" \
     "$rectview" --script kept.txt --dump kept.txt
 cmp -s esc.txt kept.txt || fail "dump over the script: the script was changed"
+expect "dump and trace, one file by two names" 2 "--dump and --trace name one file" \
+    "$rectview" --script esc.txt --dump same.out --trace ./same.out
+expect_no_file "dump and trace, one file by two names" same.out
+echo "an older file" >same.out
+ln -s same.out link.out
+expect "dump and trace, one file through a link" 2 "--dump and --trace name one file" \
+    "$rectview" --script esc.txt --dump link.out --trace inside/../same.out
+[ "$(cat same.out)" = "an older file" ] || fail "dump and trace through a link: the file changed"
 expect "trace over the recording" 2 "--trace and --record name one file" \
     "$rectview" --terminal --trace both.txt --record both.txt
 expect_no_file "trace over the recording" both.txt
@@ -158,6 +216,30 @@ for signal in INT TERM HUP; do
     expect_no_file "SIG$signal mid-run" cut.txt
     expect_no_file "SIG$signal mid-run" cut_dump.txt
 done
+# Nor does a window ended by a signal that it does not take as a request to quit, or by its
+# display going away.
+for signal in HUP QUIT PIPE; do
+    code=0
+    SDL_VIDEODRIVER=offscreen timeout -s "$signal" 1 "$windemo" --window --trace cut.txt \
+        --dump cut_dump.txt 2>/dev/null || code=$?
+    [ "$code" -eq 124 ] || fail "window, SIG$signal: timeout exit $code, not 124"
+    expect_no_file "window, SIG$signal" cut.txt
+    expect_no_file "window, SIG$signal" cut_dump.txt
+done
+display=:$((4000 + $$ % 1000))
+Xvfb "$display" -nolisten tcp 2>/dev/null &
+server=$!
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
+code=0
+env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$display" timeout 10 "$windemo" --window \
+    --trace cut.txt --dump cut_dump.txt 2>/dev/null &
+window=$!
+sleep 1
+kill "$server"
+wait "$window" || code=$?
+[ "$code" -ne 0 ] && [ "$code" -ne 124 ] || fail "window, display gone: exit $code"
+expect_no_file "window, display gone" cut.txt
+expect_no_file "window, display gone" cut_dump.txt
 
 # The picture: missing, empty, short, a folder or of another size. The views stay black
 # and the program runs on, so the screen is the one without the picture.

@@ -441,8 +441,8 @@ class WindowViews : public testing::Test {
     void host_key(SDL_Keycode key) {
         push_key(key);
         for (int poll = 0; poll < 2; ++poll) {
-            HostStep step;
-            EXPECT_EQ(host_window.next_step(&step), 0) << SDL_GetKeyName(key);
+            HostSteps steps = {};
+            EXPECT_EQ(host_window.next_input(&steps), 0) << SDL_GetKeyName(key);
         }
         EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0);
     }

@@ -194,18 +194,18 @@ int planned_open(const HostOptions*, int*) {
     return 1;
 }
 
-int planned_next_step(HostStep* step) {
+int planned_next_input(HostSteps* steps) {
     if (plan.next == plan.count || host_monotonic_us() < due_us()) {
         return 0;
     }
     std::string line = plan.steps[plan.next++].line;
-    if (line == "quit") {
-        *step = step_of(StepKind::Quit);
-        return 1;
+    HostStep step = step_of(StepKind::Quit);
+    if (line != "quit") {
+        std::vector<char> words(line.begin(), line.end());
+        words.push_back('\0');
+        EXPECT_EQ(script_parse_line(words.data(), &step), 1) << line;
     }
-    std::vector<char> words(line.begin(), line.end());
-    words.push_back('\0');
-    EXPECT_EQ(script_parse_line(words.data(), step), 1) << line;
+    host_steps_add(steps, &step);
     return 1;
 }
 
@@ -221,7 +221,7 @@ int planned_close() {
     return 1;
 }
 
-const Host planned_host = {"planned",    planned_open, planned_next_step,
+const Host planned_host = {"planned",    planned_open, planned_next_input,
                            planned_wait, nullptr,      planned_close};
 
 // What a pass of a program's loop saw: the key it took (-1: none) and its clock (-1: not

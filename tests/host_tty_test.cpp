@@ -17,12 +17,15 @@ TEST(TtyLayout, FitsTheLargestPictureOfItsShapeAndCentresIt) {
         TtyLayout expected;
     };
     const Case cases[] = {
-        // Exactly four pixels a cell across and two half cells of four pixels down.
-        {160, 60, {640, 480, 0, 0, 160, 60, -1}},
+        // Exactly four pixels a cell across and two half cells of four pixels down, the
+        // status line below.
+        {160, 61, {640, 480, 0, 0, 160, 60, 60}},
+        {80, 25, {640, 480, 8, 0, 64, 24, 24}},
         // The rows decide, and the picture stands centred between empty columns.
-        {80, 24, {640, 480, 8, 0, 64, 24, -1}},
-        {81, 24, {640, 480, 8, 0, 64, 24, -1}},
-        // The columns decide: rows to spare, the last for the status line.
+        {160, 60, {640, 480, 1, 0, 157, 59, 59}},
+        {80, 24, {640, 480, 9, 0, 61, 23, 23}},
+        {81, 24, {640, 480, 10, 0, 61, 23, 23}},
+        // The columns decide: rows to spare, centred above the status line.
         {80, 40, {640, 480, 0, 4, 80, 30, 39}},
         {80, 31, {640, 480, 0, 0, 80, 30, 30}},
         // Never more cells than the picture has pixels.
@@ -77,25 +80,27 @@ void draw(const std::vector<const char*>& rows) {
     }
 }
 
-TEST(TtyHalfCell, TakesTheColourThatCoversMostAndTheBrighterOnATie) {
+TEST(TtyHalfCell, AveragesItsPixelsButKeepsLines) {
     struct Case {
         const char* upper; // the two pixel rows of the half cell of 4x2
         const char* lower;
-        char expected;
+        uint32_t expected;
     };
     const Case cases[] = {
-        {"NNNN", "NNNY", 'N'},
-        // A stroke of text: the larger part.
-        {"NWWN", "NWWW", 'W'},
-        {"NNNN", "YYYY", 'Y'},
-        {"YYYY", "NNNN", 'Y'},
-        {"KKWW", "WWKK", 'W'},
-        // Red is darker than grey.
-        {"RRRR", "GGGG", 'G'},
-        // The most of three, though not half.
-        {"NNNY", "YRRK", 'N'},
-        // All eight as much: the brightest.
-        {"NYRK", "BGMC", 'Y'},
+        // A dither: what a person sees from afar.
+        {"NYNY", "YNYN", 0x808041},
+        {"KKWW", "WWKK", 0x808080},
+        {"KNRN", "NRNG", 0x501051},
+        // One colour fills a row or a column: a line, such as a frame or an outline, kept
+        // over a dither or a flat colour.
+        {"WWWW", "NYNY", 0xFFFFFF},
+        {"KNRN", "KRNR", 0x000000},
+        {"DNNN", "DNNN", 0x404040},
+        // Of two lines, the thinner; of two as thin, the brighter.
+        {"NNNN", "NNNY", 0x000082},
+        {"GGGG", "NNNN", 0x808080},
+        {"YYYY", "NNNN", 0xFFFF00},
+        {"MMMM", "MMMM", 0xFF00FF},
     };
     for (const Case& c : cases) {
         // The case in the lower right half cell of a 2x1 grid, the rest magenta.
@@ -103,7 +108,7 @@ TEST(TtyHalfCell, TakesTheColourThatCoversMostAndTheBrighterOnATie) {
         const std::string lower = std::string("MMMM") + c.lower;
         draw({"MMMMMMMM", "MMMMMMMM", upper.c_str(), lower.c_str()});
         const TtyLayout layout = {8, 4, 0, 0, 2, 1, -1};
-        EXPECT_EQ(tty_half_cell_colour(&picture, &layout, 1, 1), rgb_of(c.expected))
+        EXPECT_EQ(tty_half_cell_colour(&picture, &layout, 1, 1), c.expected)
             << c.upper << "/" << c.lower;
     }
 }
@@ -133,15 +138,15 @@ TEST(TtyCellPixel, PointsAtTheCentreOfTheCellOrTheNearestEdge) {
     };
     const Case cases[] = {
         // Cells of 4x8 pixels.
-        {160, 60, 0, 0, 2, 4},
-        {160, 60, 27, 36, 110, 292},
-        {160, 60, 159, 59, 638, 476},
+        {160, 61, 0, 0, 2, 4},
+        {160, 61, 27, 36, 110, 292},
+        {160, 61, 159, 59, 638, 476},
         // Cells of 10x20 pixels from column 8.
-        {80, 24, 8, 0, 5, 10},
-        {80, 24, 71, 23, 635, 470},
+        {80, 25, 8, 0, 5, 10},
+        {80, 25, 71, 23, 635, 470},
         // Beside the picture: its edge.
-        {80, 24, 7, 5, 0, 110},
-        {80, 24, 72, 5, 639, 110},
+        {80, 25, 7, 5, 0, 110},
+        {80, 25, 72, 5, 639, 110},
         {80, 40, 10, 3, 84, 0},
         {80, 40, 10, 39, 84, 479},
     };
@@ -284,12 +289,14 @@ TEST(TtyMouse, KeepsTheButtonsHeldAcrossReports) {
         {{TtyMouseAction::Release, 0, 0, 0}, {}, 0, 0},
         {{TtyMouseAction::Press, 1, 0, 0}, {}, 0, 0}, // the middle button: the PC has none here
     };
-    const TtyLayout layout = tty_layout(160, 60, 640, 480);
-    TtyMouse mouse = {};
+    const TtyLayout layout = tty_layout(160, 61, 640, 480);
+    HostPointer pointer = {};
     int index = 0;
     for (const Case& c : cases) {
-        HostStep steps[TTY_MOUSE_STEPS];
-        const int count = tty_mouse_steps(&mouse, &c.report, &layout, steps);
+        HostSteps taken = {};
+        tty_mouse_steps(&pointer, &c.report, &layout, &taken);
+        const HostStep* steps = taken.step;
+        const int count = taken.count;
         ASSERT_EQ(count, static_cast<int>(c.steps.size())) << "report " << index;
         for (int i = 0; i < count; i++) {
             EXPECT_EQ(steps[i].kind, c.steps[static_cast<size_t>(i)])

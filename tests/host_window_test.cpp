@@ -104,22 +104,24 @@ TEST(Letterbox, WindowSizeForAScale) {
     const struct {
         const char* name;
         const WindowView* view;
-        int32_t scale;
         Size usable;
-        Size expected;
+        int32_t largest; // the largest scale that fits usable
+        int32_t scale;
+        Size expected; // the window at scale
     } cases[] = {
-        {"the largest that fits", &plain, 0, {1920, 1050}, {1280, 960}},
-        {"a laptop fits only 1x", &plain, 0, {1366, 740}, {640, 480}},
-        {"at least 1x on a display too small", &plain, 0, {600, 400}, {640, 480}},
-        {"the scale asked for, fitting or not", &plain, 3, {1366, 740}, {1920, 1440}},
-        {"text mode, the largest that fits", &plain_text, 0, {1920, 1050}, {1440, 800}},
-        {"text mode at 1x, never below the smallest window", &plain_text, 1, {0, 0}, {720, 480}},
-        {"HiDPI: fits in pixels", &hidpi, 0, {1440, 900}, {960, 720}},
-        {"HiDPI: the scale in pixels", &hidpi, 2, {1440, 900}, {640, 480}},
-        {"HiDPI at 1.5: points rounded up", &hidpi_odd, 2, {1440, 900}, {854, 640}},
+        {"a large display", &plain, {1920, 1050}, 2, 2, {1280, 960}},
+        {"a laptop fits only 1x", &plain, {1366, 740}, 1, 1, {640, 480}},
+        {"at least 1x on a display too small", &plain, {600, 400}, 1, 1, {640, 480}},
+        {"a scale that does not fit still has its size", &plain, {1366, 740}, 1, 3, {1920, 1440}},
+        {"text mode", &plain_text, {1920, 1050}, 2, 2, {1440, 800}},
+        {"text mode at 1x, never below the smallest window", &plain_text, {0, 0}, 1, 1, {720, 480}},
+        {"HiDPI: fits in pixels", &hidpi, {1440, 900}, 3, 3, {960, 720}},
+        {"HiDPI: the scale in pixels", &hidpi, {1440, 900}, 3, 2, {640, 480}},
+        {"HiDPI at 1.5: points rounded up", &hidpi_odd, {1440, 900}, 2, 2, {854, 640}},
     };
     for (const auto& c : cases) {
-        const Size size = letterbox_window_size(c.view, c.scale, c.usable);
+        EXPECT_EQ(letterbox_largest_scale(c.view, c.usable), c.largest) << c.name;
+        const Size size = letterbox_window_size(c.view, c.scale);
         EXPECT_EQ(size.width, c.expected.width) << c.name;
         EXPECT_EQ(size.height, c.expected.height) << c.name;
     }
@@ -131,7 +133,7 @@ uint32_t idle_polls;
 void note_idle(uint64_t) {
     idle_polls++;
 }
-const Host window_noting_idle = {host_window.name, host_window.open,    host_window.next_step,
+const Host window_noting_idle = {host_window.name, host_window.open,    host_window.next_input,
                                  note_idle,        host_window.present, host_window.close};
 
 class WindowHost : public ::testing::Test {
@@ -204,28 +206,33 @@ void push_button(uint32_t type, uint8_t button, int32_t x, int32_t y) {
 // The steps the host makes of what waits in the queue.
 std::string steps_taken() {
     std::string steps;
-    HostStep step;
-    while (host_window.next_step(&step)) {
-        switch (step.kind) {
-        case StepKind::Move:
-            steps += "move " + std::to_string(step.x) + " " + std::to_string(step.y) + "; ";
-            break;
-        case StepKind::Down:
-            steps += "down; ";
-            break;
-        case StepKind::Up:
-            steps += "up; ";
-            break;
-        case StepKind::Key:
-            steps += "key " + std::to_string(step.code) + (step.extended ? " extended" : "") + "; ";
-            break;
-        case StepKind::Screenshot:
-            steps += std::string("screenshot '") + step.path + "'; ";
-            break;
-        default:
-            steps += "other; ";
-            break;
+    HostSteps taken = {};
+    while (host_window.next_input(&taken)) {
+        for (int i = 0; i < taken.count; i++) {
+            const HostStep& step = taken.step[i];
+            switch (step.kind) {
+            case StepKind::Move:
+                steps += "move " + std::to_string(step.x) + " " + std::to_string(step.y) + "; ";
+                break;
+            case StepKind::Down:
+                steps += "down; ";
+                break;
+            case StepKind::Up:
+                steps += "up; ";
+                break;
+            case StepKind::Key:
+                steps +=
+                    "key " + std::to_string(step.code) + (step.extended ? " extended" : "") + "; ";
+                break;
+            case StepKind::Screenshot:
+                steps += std::string("screenshot '") + step.path + "'; ";
+                break;
+            default:
+                steps += "other; ";
+                break;
+            }
         }
+        taken.count = 0;
     }
     return steps;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# rectview on a real terminal, its default host, under tmux. Checks the picture, a terminal
-# too small for it and a resize, the styles without colours, that Esc ends it at once, and
+# rectview on a real terminal, its default host, under tmux. Checks the picture, on 80x24
+# too, a terminal too small for it and a resize, the styles without colours, that Esc ends it at once, and
 # that the terminal is sane afterwards, after Esc and after each signal. $1: build dir.
 source "$(dirname "$0")/tty_helpers.sh" "$1/rectview/rectview"
 
@@ -76,6 +76,16 @@ if wait_for small "needs 80x25"; then
     wait_row small 13 "$(blank 28)needs 80x25, have 79x25" "after the resize to 79x25"
     tmux_ send-keys -t small Escape
     wait_for small "^exit 0" || true
+fi
+
+# The commonest terminal, 80x24: the screen's first 24 rows, its 25th being empty.
+start short 80 24
+if wait_for short "$HELP"; then
+    wait_row short 1 "$MESSAGE" "80x24"
+    wait_row short 12 "$(blank 10)$(ones 51)   222222" "80x24"
+    pane short | grep -q "needs" && fail "80x24: the size notice shows: $(pane short)"
+    tmux_ send-keys -t short Escape
+    wait_for short "^exit 0" || true
 fi
 
 # Without colours: no colour codes at all, and the first rectangle, the second and the

@@ -29,7 +29,7 @@ wait "$pid"
 SH
 # The display's libraries keep some memory to the end; that is theirs, not ours.
 code=0
-ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1600x1000x24" \
+xvfb-run -a -s "-screen 0 1600x1000x24" \
     sh "$work/run.sh" "$program" "$work" || code=$?
 [ "$code" -eq 0 ] || { echo "FAIL exit code $code"; exit 1; }
 grep -q "^Red 3s area is intersection of Blue 1s and Green 2s. Use <Space> to toggle. *$" \

@@ -39,27 +39,31 @@ inline void demo_start(Screen* screen, Desktop* desktop, DemoLoop* loop) {
 // The demo that runs; the host's functions reach it here.
 inline ScriptDemo* running_demo;
 
-inline int script_demo_next_step(HostStep* step) {
+inline int script_demo_next_input(HostSteps* steps) {
     ScriptDemo* demo = running_demo;
+    HostStep step = {};
     if (demo->quit_released) {
-        *step = {};
-        step->kind = StepKind::Quit;
+        step.kind = StepKind::Quit;
+        host_steps_add(steps, &step);
         return 1;
     }
-    if (demo->script_over || !host_script.next_step(step)) {
+    HostSteps line = {};
+    if (demo->script_over || !host_script.next_input(&line)) {
         return 0;
     }
-    if (step->kind == StepKind::Quit) {
+    step = line.step[0];
+    if (step.kind == StepKind::Quit) {
         demo->script_over = 1;
         return 0;
     }
     if (demo->watch) {
-        demo->watch(step);
+        demo->watch(&step);
     }
+    host_steps_add(steps, &step);
     return 1;
 }
 
-inline const Host script_demo_host = {"script demo", host_script.open, script_demo_next_step,
+inline const Host script_demo_host = {"script demo", host_script.open, script_demo_next_input,
                                       nullptr,       nullptr,          host_script.close};
 
 // Powers the machine on, opens the script host on the script at path and starts the demo.

@@ -1,14 +1,20 @@
 // Test tool: the half blocks a screenshot makes on a terminal, by the terminal host's own
-// rule, against those a terminal shows.
-//   tty_cells compare SHOT.png COLUMNS ROWS PANE  compares the picture's cells with a capture
-//       of the pane (tmux capture-pane -e -p) in 24-bit colour; exit 0 when every cell of
-//       the picture matches, 1 when some differ (the first few are listed), 2 on errors.
+// rule, against those a terminal shows. A pane is a capture (tmux capture-pane -e -p) in
+// 24-bit or 256 colours.
+//   tty_cells compare SHOT.png COLUMNS ROWS PANE  compares the picture's cells with the
+//       pane's; exit 0 when every cell of the picture matches, 1 when some differ (the first
+//       few are listed), 2 on errors.
+//   tty_cells error SHOT.png COLUMNS ROWS PANE  prints the mean distance, 0 to 441, of the
+//       pane's half cells from the average colour of the screenshot's pixels under each.
+//   tty_cells render COLUMNS ROWS PANE OUT.png  draws the pane as the terminal shows it, a
+//       half cell as a square of 4x4 pixels, for a person to look at.
 //   tty_cells pixel COLUMNS ROWS COLUMN ROW  prints the pixel "X Y" a cell points at in a
 //       640x480 picture.
 #include "host/tty/tty.h"
 
 #include <png.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,14 +45,16 @@ static int read_png(const char* path) {
     return 1;
 }
 
-// A cell of the pane: its colours, and whether it holds the upper half block.
+// A cell of the pane: the colours of its upper and lower half, and whether it shows a
+// half block, a full block or a blank, which are the glyphs a picture is drawn in.
 struct PaneCell {
-    uint32_t foreground;
-    uint32_t background;
-    uint32_t half_block;
+    uint32_t top;
+    uint32_t bottom;
+    uint32_t picture_glyph;
 };
 
-// The numbers of an SGR sequence applied to the colours: 24-bit colours and the resets.
+// The numbers of an SGR sequence applied to the colours: 24-bit and palette colours and the
+// resets.
 static void apply_sgr(const std::vector<int>& numbers, uint32_t* foreground, uint32_t* background) {
     for (size_t i = 0; i < numbers.size(); i++) {
         const int n = numbers[i];
@@ -55,6 +63,9 @@ static void apply_sgr(const std::vector<int>& numbers, uint32_t* foreground, uin
                 static_cast<uint32_t>(numbers[i + 2] << 16 | numbers[i + 3] << 8 | numbers[i + 4]);
             *(n == 38 ? foreground : background) = rgb;
             i += 4;
+        } else if ((n == 38 || n == 48) && i + 2 < numbers.size() && numbers[i + 1] == 5) {
+            *(n == 38 ? foreground : background) = tty_colour_256(numbers[i + 2]);
+            i += 2;
         } else if (n == 0) {
             *foreground = DEFAULT_COLOUR;
             *background = DEFAULT_COLOUR;
@@ -64,6 +75,27 @@ static void apply_sgr(const std::vector<int>& numbers, uint32_t* foreground, uin
             *background = DEFAULT_COLOUR;
         }
     }
+}
+
+// The cell a character of the pane makes in those colours; c is its first byte, the rest
+// are read from file.
+static PaneCell pane_cell(int c, FILE* file, uint32_t foreground, uint32_t background) {
+    if (c == ' ') {
+        return {background, background, 1};
+    }
+    if (c == 0xE2 && std::fgetc(file) == 0x96) {
+        switch (std::fgetc(file)) {
+        case 0x80:
+            return {foreground, background, 1};
+        case 0x84:
+            return {background, foreground, 1};
+        case 0x88:
+            return {foreground, foreground, 1};
+        default:
+            break;
+        }
+    }
+    return {foreground, background, 0};
 }
 
 // Reads a capture into cells[row][column]; 0 when the file cannot be read.
@@ -96,13 +128,9 @@ static int read_pane(const char* path, int columns, int rows, std::vector<PaneCe
                 apply_sgr(numbers, &foreground, &background);
             }
         } else if ((c & 0xC0) != 0x80) { // the first byte of a character
-            int half_block = 0;
-            if (c == 0xE2) {
-                half_block = std::fgetc(file) == 0x96 && std::fgetc(file) == 0x80;
-            }
+            const PaneCell cell = pane_cell(c, file, foreground, background);
             if (row < rows && column < columns) {
-                (*cells)[static_cast<size_t>(row) * columns + column] = {
-                    foreground, background, static_cast<uint32_t>(half_block)};
+                (*cells)[static_cast<size_t>(row) * columns + column] = cell;
             }
             column++;
         }
@@ -111,9 +139,19 @@ static int read_pane(const char* path, int columns, int rows, std::vector<PaneCe
     return 1;
 }
 
+static int read_both(const char* shot, int columns, int rows, const char* pane,
+                     std::vector<PaneCell>* cells) {
+    return read_png(shot) && read_pane(pane, columns, rows, cells);
+}
+
+static const PaneCell& cell_at(const std::vector<PaneCell>& cells, const TtyLayout& layout,
+                               int columns, int row, int column) {
+    return cells[static_cast<size_t>(layout.top + row) * columns + layout.left + column];
+}
+
 static int compare(const char* shot, int columns, int rows, const char* pane) {
     std::vector<PaneCell> cells;
-    if (!read_png(shot) || !read_pane(pane, columns, rows, &cells)) {
+    if (!read_both(shot, columns, rows, pane, &cells)) {
         return 2;
     }
     const TtyLayout layout = tty_layout(columns, rows, picture.width, picture.height);
@@ -122,16 +160,15 @@ static int compare(const char* shot, int columns, int rows, const char* pane) {
         for (int column = 0; column < layout.columns; column++) {
             const uint32_t top = tty_half_cell_colour(&picture, &layout, column, 2 * row);
             const uint32_t bottom = tty_half_cell_colour(&picture, &layout, column, 2 * row + 1);
-            const PaneCell& cell =
-                cells[static_cast<size_t>(layout.top + row) * columns + layout.left + column];
-            if (cell.half_block && cell.foreground == top && cell.background == bottom) {
+            const PaneCell& cell = cell_at(cells, layout, columns, row, column);
+            if (cell.picture_glyph && cell.top == top && cell.bottom == bottom) {
                 continue;
             }
             if (differences++ < SHOWN_DIFFERENCES) {
                 std::printf("cell %d,%d: %06X over %06X expected, pane has %s %08X over %08X\n",
                             layout.left + column, layout.top + row, top, bottom,
-                            cell.half_block ? "a half block in" : "another character in",
-                            cell.foreground, cell.background);
+                            cell.picture_glyph ? "halves of" : "another character in", cell.top,
+                            cell.bottom);
             }
         }
     }
@@ -139,9 +176,97 @@ static int compare(const char* shot, int columns, int rows, const char* pane) {
     return differences ? 1 : 0;
 }
 
+// The average colour of the pixels under a half cell.
+static uint32_t box_average(const TtyLayout& layout, int column, int half_row) {
+    const int x1 = column * picture.width / layout.columns;
+    const int x2 = (column + 1) * picture.width / layout.columns;
+    const int y1 = half_row * picture.height / (2 * layout.rows);
+    const int y2 = (half_row + 1) * picture.height / (2 * layout.rows);
+    uint64_t sums[3] = {};
+    for (int y = y1; y < y2; y++) {
+        for (int x = x1; x < x2; x++) {
+            for (int i = 0; i < 3; i++) {
+                sums[i] += picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3 + i];
+            }
+        }
+    }
+    const uint64_t count = static_cast<uint64_t>(x2 - x1) * (y2 - y1);
+    return static_cast<uint32_t>(sums[0] / count << 16 | sums[1] / count << 8 | sums[2] / count);
+}
+
+static double colour_distance(uint32_t first, uint32_t second) {
+    double sum = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const double difference = static_cast<double>(first >> shift & 0xFF) -
+                                  static_cast<double>(second >> shift & 0xFF);
+        sum += difference * difference;
+    }
+    return std::sqrt(sum);
+}
+
+static int colour_error(const char* shot, int columns, int rows, const char* pane) {
+    std::vector<PaneCell> cells;
+    if (!read_both(shot, columns, rows, pane, &cells)) {
+        return 2;
+    }
+    const TtyLayout layout = tty_layout(columns, rows, picture.width, picture.height);
+    double total = 0;
+    for (int row = 0; row < layout.rows; row++) {
+        for (int column = 0; column < layout.columns; column++) {
+            const PaneCell& cell = cell_at(cells, layout, columns, row, column);
+            total += colour_distance(cell.top, box_average(layout, column, 2 * row)) +
+                     colour_distance(cell.bottom, box_average(layout, column, 2 * row + 1));
+        }
+    }
+    std::printf("%.1f\n", total / (2.0 * layout.rows * layout.columns));
+    return 0;
+}
+
+constexpr int RENDERED_HALF = 4; // pixels of a half cell's side
+
+static int render(int columns, int rows, const char* pane, const char* out) {
+    std::vector<PaneCell> cells;
+    if (!read_pane(pane, columns, rows, &cells)) {
+        return 2;
+    }
+    const int width = columns * RENDERED_HALF;
+    const int height = rows * 2 * RENDERED_HALF;
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            const PaneCell& cell =
+                cells[static_cast<size_t>(y / (2 * RENDERED_HALF)) * columns + x / RENDERED_HALF];
+            uint32_t colour = y / RENDERED_HALF % 2 ? cell.bottom : cell.top;
+            colour = colour == DEFAULT_COLOUR ? 0 : colour;
+            // A character that is none of the picture's glyphs shows as its foreground.
+            colour = cell.picture_glyph || cell.top == DEFAULT_COLOUR ? colour : cell.top;
+            uint8_t* pixel = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            pixel[0] = static_cast<uint8_t>(colour >> 16);
+            pixel[1] = static_cast<uint8_t>(colour >> 8);
+            pixel[2] = static_cast<uint8_t>(colour);
+        }
+    }
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&image, out, 0, rgb.data(), 0, nullptr)) {
+        std::fprintf(stderr, "tty_cells: %s: %s\n", out, image.message);
+        return 2;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc == 6 && std::strcmp(argv[1], "compare") == 0) {
         return compare(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
+    }
+    if (argc == 6 && std::strcmp(argv[1], "error") == 0) {
+        return colour_error(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
+    }
+    if (argc == 6 && std::strcmp(argv[1], "render") == 0) {
+        return render(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], argv[5]);
     }
     if (argc == 6 && std::strcmp(argv[1], "pixel") == 0) {
         const TtyLayout layout =
@@ -153,6 +278,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::fprintf(stderr, "usage: tty_cells compare SHOT.png COLUMNS ROWS PANE\n"
+                         "       tty_cells error SHOT.png COLUMNS ROWS PANE\n"
+                         "       tty_cells render COLUMNS ROWS PANE OUT.png\n"
                          "       tty_cells pixel COLUMNS ROWS COLUMN ROW\n");
     return 2;
 }

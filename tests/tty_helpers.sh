@@ -18,11 +18,15 @@ fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 # environment) once the output is being recorded, then a look at the terminal modes and a
 # line read back, to show that echo and line editing work again. A program stopped by
 # Ctrl-Z is looked at the same way and brought back with fg once $work/resume appears.
+# It runs in a folder of its own, where its screenshots go, with what the program reads
+# beside it from the program's folder.
+mkdir "$work/run"
+find "$(dirname "$program")" -maxdepth 1 -name '*.bmp' -exec ln -s {} "$work/run/" \;
 cat >"$work/run.sh" <<SH
 set -m
 trap : INT
 ulimit -c 0
-cd "$(dirname "$program")"
+cd "$work/run"
 until [ -e "$work/go" ]; do sleep 0.02; done
 env ESCDELAY=10000 "\$@" sh -c 'echo \$\$ >"\$0"; exec "\$1"' "$work/pid" "$program"
 status=\$?
@@ -101,22 +105,41 @@ check_terminal_sane() { # session what
     wait_for "$1" "^got hello there" || true
 }
 
-# Each signal that ends the program leaves the terminal as it found it, and the program
-# ends by the signal; Ctrl-Z gives the terminal back while stopped, and fg brings the screen
+# F12, and waits up to five seconds for the screenshot of that number to appear.
+name=$(basename "$program")
+press_f12() { # session number
+    tmux_ send-keys -t "$1" F12
+    for _ in $(seq 100); do
+        [ -e "$work/run/$name-$2.png" ] && return 0
+        sleep 0.05
+    done
+    fail "$1: F12 wrote no $name-$2.png"
+    return 1
+}
+
+# Each signal that ends the program, from outside or from a crash, leaves the terminal as it
+# found it, shows the messages held while the program had the screen (here two screenshots'
+# names), and the program ends by the signal; Ctrl-Z gives the terminal back while stopped, and fg brings the screen
 # back. ready: a pattern the pane shows once the program is running.
 check_signals() { # ready [NAME=value...]
     local ready=$1
     shift
-    for signal in INT QUIT TERM HUP PIPE; do
+    for signal in INT QUIT TERM HUP PIPE SEGV BUS ILL FPE ABRT; do
         local session="signal-$signal"
+        rm -f "$work/run/"*.png
         start "$session" 80 25 "$@"
         wait_for "$session" "$ready" || continue
+        press_f12 "$session" 0001 && press_f12 "$session" 0002 || continue
         case $signal in
         INT) tmux_ send-keys -t "$session" C-c ;;
         QUIT) tmux_ send-keys -t "$session" 'C-\' ;;
         *) kill -s "$signal" "$(cat "$work/pid")" ;;
         esac
         wait_for "$session" "^exit $((128 + $(kill -l "$signal")))" || continue
+        for number in 0001 0002; do
+            pane "$session" | grep -q "wrote $name-$number.png" ||
+                fail "after SIG$signal: the message of screenshot $number was not shown"
+        done
         check_terminal_sane "$session" "after SIG$signal"
     done
     start suspend 80 25 "$@"

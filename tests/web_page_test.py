@@ -1,10 +1,10 @@
 """The programs' pages in headless Chromium, against the headless host's screenshots of the
 same states: windemo at start-up, after a drag of the picture window by its title bar and
-in the PNG that F12 downloads; rectview at start-up, after two keys and ended by Esc;
-windemo again once the server is gone; and the page's message in a browser without
-WebAssembly. Every comparison wants 0 differing pixels. Builds the pages with emscripten
-first; skipped (exit 77) when emscripten, Chromium or its driver is not installed.
-argv[1]: the build dir, which holds the native programs."""
+in the PNG that F12 downloads; windemo keeping the keys, and asking before a link leaves it;
+rectview at start-up, after two keys and ended by Esc; windemo again once the server is gone;
+and the page's message in a browser without WebAssembly. Every comparison wants 0 differing
+pixels. Builds the pages with emscripten first; skipped (exit 77) when emscripten, Chromium
+or its driver is not installed. argv[1]: the build dir, which holds the native programs."""
 import base64
 import functools
 import http.server
@@ -63,12 +63,16 @@ def build_pages(build):
 
 
 def headless_shots(build, program, steps, shots):
-    """Runs program on the headless host; steps name their screenshots by shot names."""
+    """Runs program on the headless host in shots, where its screenshots go, beside the
+    program's picture; steps name their screenshots by shot names."""
     directory = os.path.join(build, program)
     script = os.path.join(shots, program + '.script')
     with open(script, 'w') as file:
-        file.write(steps.format(shots=shots))
-    subprocess.run([os.path.join(directory, program), '--script', script], cwd=directory,
+        file.write(steps.format(shots='.'))
+    for picture in [name for name in os.listdir(directory) if name.endswith('.bmp')]:
+        if not os.path.exists(os.path.join(shots, picture)):
+            os.symlink(os.path.join(directory, picture), os.path.join(shots, picture))
+    subprocess.run([os.path.join(directory, program), '--script', script], cwd=shots,
                    check=True)
 
 
@@ -135,6 +139,35 @@ def press(driver, *keys):
     driver.find_element(By.ID, 'screen').send_keys(*keys)
 
 
+def focus_kept(driver, site, failures):
+    """A right press on the canvas and a click beside it, then Tab and Enter, which would
+    reach the link under the canvas: the canvas keeps the keys and the page stays. A click
+    on the link asks first, and staying keeps the program."""
+    from selenium.common.exceptions import NoAlertPresentException
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+    canvas = driver.find_element(By.ID, 'screen')
+    beside = driver.find_element(By.CSS_SELECTOR, 'main p')
+    ActionChains(driver).context_click(canvas).click(beside).pause(0.2).send_keys(
+        Keys.TAB, Keys.ENTER).pause(0.5).perform()
+    focused = driver.execute_script('return document.activeElement.id')
+    print(f'windemo after a right press, a click beside, Tab and Enter: the focus on '
+          f'"{focused}", at {driver.current_url}')
+    if focused != 'screen' or driver.current_url != site + 'windemo.html':
+        failures.append('the canvas keeping the keys')
+    driver.find_element(By.CSS_SELECTOR, 'main a').click()
+    try:
+        alert = driver.switch_to.alert
+        asked = alert.text
+        alert.dismiss()
+    except NoAlertPresentException:
+        asked = None
+    print(f'windemo, the link clicked: asked "{asked}", then at {driver.current_url}')
+    if not asked or driver.current_url != site + 'windemo.html':
+        failures.append('the link asking first')
+
+
 def wait_for(condition, seconds):
     deadline = time.monotonic() + seconds
     while not condition():
@@ -151,6 +184,28 @@ def kept_offline(driver):
               "function(name) { return caches.match(name); })).then("
               "function(kept) { done(kept.every(Boolean)); }, function() { done(false); });")
     return wait_for(lambda: driver.execute_async_script(script), SETTLE_SECONDS)
+
+
+def check_fits(driver, failures):
+    """The canvas never overflows the window and keeps its shape, filling most of the room,
+    on a wide short screen and a narrow one; then the window is as it was."""
+    for width, height in [(1920, 1080), (420, 800)]:
+        driver.set_window_size(width, height)
+        time.sleep(0.5)
+        box = driver.execute_script(
+            "var c = document.getElementById('screen'), b = c.getBoundingClientRect();"
+            "var below = c.parentNode.offsetHeight - c.offsetHeight;"
+            "return [b.left, b.top, b.width, b.height, document.documentElement.clientWidth,"
+            "        innerHeight - below];")
+        left, top, shown_width, shown_height, room_width, room_height = box
+        room = min(room_width / 640, room_height / 480)
+        print(f'windemo at {width}x{height}: canvas {shown_width:g}x{shown_height:g}')
+        if (left < 0 or top < 0 or shown_width > room_width + 0.5
+                or shown_height > room_height + 0.5 or shown_width < 0.75 * room * 640
+                or abs(shown_width * 3 - shown_height * 4) > 2):
+            failures.append(f'the canvas at {width}x{height}: {box}')
+    driver.set_window_size(1500, 1200)
+    time.sleep(0.5)
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -209,6 +264,7 @@ def run(build, work, failures):
         print(f'windemo: canvas at {scale:g} device pixels a pixel')
         if scale != int(scale):
             failures.append('whole-number scale')
+        check_fits(driver, failures)
 
         drag(driver, TITLE, DROPPED)
         expect_canvas(driver, f'{shots}/dragged.png', 'windemo after the drag', failures)
@@ -224,6 +280,7 @@ def run(build, work, failures):
         print(f'windemo F12 download: {result} differing pixels')
         if result != 0:
             failures.append('F12 download')
+        focus_kept(driver, site, failures)
 
         driver.get(site + 'rectview.html')
         expect_canvas(driver, f'{shots}/rectview.png', 'rectview at start-up', failures)

@@ -75,9 +75,9 @@ void drag(std::vector<Timed>* events, int x, int y, int dx, int dy, uint32_t res
 std::atomic<int> program_polling;
 
 // The window host, noting when the program first asks it for input.
-int noting_next_step(HostStep* step) {
+int noting_next_input(HostSteps* steps) {
     program_polling = 1;
-    return host_window.next_step(step);
+    return host_window.next_input(steps);
 }
 
 void feed(const std::vector<Timed>* events) {
@@ -113,7 +113,7 @@ void feed(const std::vector<Timed>* events) {
         _exit(91);
     }
     Host noting = host_window;
-    noting.next_step = noting_next_step;
+    noting.next_input = noting_next_input;
     host_session_begin(&noting, &options);
     pc_trace(trace);
     std::thread feeder(feed, events);

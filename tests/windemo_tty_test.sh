@@ -1,23 +1,23 @@
 #!/usr/bin/env bash
-# windemo on a real terminal under tmux: the picture in half blocks filling the width, a
-# drag by the mouse that moves a window just as the same drag does on the headless host, the
-# picture without colours, the status line and a terminal without a mouse, a resize, and
-# the terminal given back after each signal. $1: build dir.
+# windemo on a real terminal under tmux: the picture in half blocks filling the width, close
+# to what a person sees of the screen, a drag by the mouse that moves a window just as the
+# same drag does on the headless host, the picture without colours, the status line and a
+# terminal without a mouse, a resize, and the terminal given back after each signal.
+# $1: build dir.
 source "$(dirname "$0")/tty_helpers.sh" "$1/windemo/windemo"
 cells="$1/tests/tty_cells"
-HALF_BLOCK=$'\u2580'
-half_blocks() { printf "%${1}s" "" | sed "s/ /$HALF_BLOCK/g"; }
+STATUS="Esc quits, Space drag mode"
 
-# The same steps on the headless host, from the program's own directory, for its picture.
+# The same steps on the headless host, in the folder the terminal runs use, beside the picture.
 headless() { # script
-    (cd "$(dirname "$program")" && "$program" --script "$1") ||
+    (cd "$work/run" && "$program" --script "$1") ||
         fail "the headless run of $1 ended with $?"
 }
 
 # Waits up to five seconds for the pane to show the screenshot's cells. 0 once it does.
 wait_cells() { # session shot columns rows
     for _ in $(seq 50); do
-        tmux_ capture-pane -p -e -t "$1" >"$work/cells.txt"
+        tmux_ capture-pane -p -e -N -t "$1" >"$work/cells.txt"
         "$cells" compare "$2" "$3" "$4" "$work/cells.txt" >"$work/compare.txt" && return 0
         sleep 0.1
     done
@@ -28,42 +28,50 @@ wait_cells() { # session shot columns rows
 mouse() { # word column row final
     tmux_ send-keys -t drag -l $'\e'"[<$1;$(($2 + 1));$(($3 + 1))$4"
 }
-pixel() { "$cells" pixel 160 60 "$1" "$2"; }
+pixel() { "$cells" pixel 160 61 "$1" "$2"; }
 
-# At 160x60: four pixels a cell across, and two half cells of four pixels down.
-start drag 160 60 COLORTERM=truecolor
-if wait_for drag "^$(half_blocks 160)$"; then
-    [ "$(pane drag | grep -c "^$(half_blocks 160)$")" = 60 ] ||
-        fail "160x60: not every row is 160 half blocks"
+# At 160x61: four pixels a cell across, two half cells of four pixels down, the status line
+# below.
+start drag 160 61 COLORTERM=truecolor
+if wait_for drag "^windemo  1/4  $STATUS$"; then
     [ "$(flag drag mouse_any_flag)$(flag drag mouse_sgr_flag)" = 11 ] ||
-        fail "160x60: the mouse reports were not asked for in SGR"
+        fail "160x61: the mouse reports were not asked for in SGR"
     # The picture window's title bar at cell 27,36 is dragged by ten cells and eight rows:
     # press, two motions with the button held, release.
     cat >"$work/drag.txt" <<STEPS
-screenshot $work/before.png
+screenshot before.png
 move $(pixel 27 36)
 down
 move $(pixel 32 40)
+screenshot during.png
 move $(pixel 37 44)
 up
 wait 500
-screenshot $work/after.png
+screenshot after.png
 STEPS
     headless "$work/drag.txt"
-    wait_cells drag "$work/before.png" 160 60 ||
+    wait_cells drag "$work/run/before.png" 160 61 ||
         fail "before the drag: the pane is not the screenshot: $(cat "$work/compare.txt")"
+    # The picture as a person sees it: the half cells near the average of their pixels
+    # (the rule of the majority, which made slabs of the dithered picture, is off by 45).
+    error=$("$cells" error "$work/run/before.png" 160 61 "$work/cells.txt")
+    awk "BEGIN { exit !($error < 40) }" || fail "before the drag: mean colour error $error"
     mouse 0 27 36 M
     mouse 32 32 40 M
+    # The outline of the drag and the pointer, in their own colours.
+    wait_cells drag "$work/run/during.png" 160 61 ||
+        fail "during the drag: the pane is not the screenshot: $(cat "$work/compare.txt")"
     mouse 32 37 44 M
     mouse 0 37 44 m
-    wait_cells drag "$work/after.png" 160 60 ||
+    wait_cells drag "$work/run/after.png" 160 61 ||
         fail "after the drag: the pane is not the screenshot: $(cat "$work/compare.txt")"
-    "$cells" compare "$work/before.png" 160 60 "$work/cells.txt" >/dev/null &&
+    "$cells" compare "$work/run/before.png" 160 61 "$work/cells.txt" >/dev/null &&
         fail "after the drag: the pane has not changed"
-    # A resize redraws the picture at its new size, centred.
+    # A resize redraws the picture at its new size, centred, the status line below.
     tmux_ resize-window -t drag -x 80 -y 24
-    wait_row drag 1 "        $(half_blocks 64)" "after the resize to 80x24"
-    wait_row drag 24 "        $(half_blocks 64)" "after the resize to 80x24"
+    wait_row drag 24 "windemo  1/10.5  $STATUS" "after the resize to 80x24"
+    wait_cells drag "$work/run/after.png" 80 24 ||
+        fail "after the resize to 80x24: the pane is not the screenshot: $(cat "$work/compare.txt")"
     tmux_ send-keys -t drag Escape
     wait_for drag "^exit 0" && check_terminal_sane drag "after Esc"
 fi
@@ -80,13 +88,13 @@ fi
 # of, and no mouse reports are asked for.
 start status 160 62 TERM=vt100
 if wait_for status "^windemo "; then
-    wait_row status 62 "windemo  25%  Esc quits, Space drag mode  (no mouse on this terminal)" \
+    wait_row status 62 "windemo  1/4  $STATUS  (no mouse on this terminal)" \
         "160x62 without a mouse"
     [ "$(flag status mouse_any_flag)" = 0 ] || fail "160x62 without a mouse: reports asked for"
     tmux_ send-keys -t status Escape
     wait_for status "^exit 0" || true
 fi
 
-check_signals "$HALF_BLOCK" COLORTERM=truecolor
+check_signals "$STATUS" COLORTERM=truecolor
 
 finish

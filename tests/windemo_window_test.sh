@@ -51,9 +51,20 @@ xdotool key Escape
 await_end
 [ "$code" = 0 ] || fail "exit after Esc: $code, stderr: $(cat window.err)"
 
+# A scale the display cannot hold is said, and the window opens at the largest that fits.
+"$program" --window --scale 16 2>scale.err &
+pid=$!
+id=$(window_named '^windemo - 2x$') || fail "--scale 16: no window titled 'windemo - 2x'"
+grep -q -- "--scale 16 is larger than the display; the window opens at 2x" scale.err ||
+    fail "--scale 16 said nothing of the display: $(cat scale.err)"
+xdotool mousemove --window "$id" 100 100
+xdotool key Escape
+await_end
+[ "$code" = 0 ] || fail "--scale 16: exit after Esc: $code, stderr: $(cat scale.err)"
+
 SH
 # The display's libraries keep some memory to the end; that is theirs, not ours.
-ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1600x1000x24" \
+xvfb-run -a -s "-screen 0 1600x1000x24" \
     sh run.sh "$build/windemo/windemo"
 
 [ -e windemo-0001.png ] || { echo "FAIL F12 wrote no windemo-0001.png: $(cat window.err)"; exit 1; }
@@ -61,4 +72,4 @@ printf 'move 200 300\nscreenshot headless.png\n' >script.txt
 "$build/windemo/windemo" --script script.txt
 cmp windemo-0001.png headless.png ||
     { echo "FAIL F12's screenshot differs from the headless one"; exit 1; }
-echo "window: resized, pointer through the bars, F12 as headless, Esc ends it with 0"
+echo "window: resized, pointer through the bars, F12 as headless, a scale too large said and fitted, Esc ends it with 0"

@@ -10,7 +10,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 ln -s "$build/windemo/vinca.bmp" vinca.bmp
 
-printf 'screenshot %s\n' "$out/windemo-start.png" >start.txt
+printf 'screenshot windemo-start.png\n' >start.txt
 "$build/windemo/windemo" --script start.txt
 
 # The picture window taken by its title and pulled down and right; the button is still
@@ -18,14 +18,16 @@ printf 'screenshot %s\n' "$out/windemo-start.png" >start.txt
 {
     printf 'move 250 110\ndown\n'
     for step in $(seq 1 12); do printf 'move %d %d\n' $((250 + 10 * step)) $((110 + 9 * step)); done
-    printf 'screenshot %s\nup\n' "$out/windemo-drag.png"
+    printf 'screenshot windemo-drag.png\nup\n'
 } >drag.txt
 "$build/windemo/windemo" --script drag.txt
 
 # The green rectangle moved left into the blue one: their intersection shows in red.
 {
     for _ in $(seq 8); do printf 'key left\n'; done
-    printf 'key up\nkey up\nscreenshot %s\n' "$out/rectview.png"
+    printf 'key up\nkey up\nscreenshot rectview.png\n'
 } >rectview.txt
 "$build/rectview/rectview" --script rectview.txt
+# A script writes only inside the directory it runs in: the pictures are made here and moved.
+mv windemo-start.png windemo-drag.png rectview.png "$out"/
 echo "pictures: wrote $out/windemo-start.png, windemo-drag.png and rectview.png"

@@ -22,6 +22,12 @@ int host_output_open(OutputFile* output, const char* program, const char* path);
 // Completes the file: flushes and closes it, checks that every write went through, and
 // renames it. 1 on success; 0 after a message, leaving nothing under the temporary name.
 int host_output_commit(OutputFile* output, const char* program);
+// Makes path as an empty file that no other run can make too, reserving the name for a file
+// about to be written there; until it is released a signal removes it. 1: reserved; 0: the
+// file exists; -1: errno.
+int host_output_reserve(const char* path);
+// The reserved name holds its complete file (written non-zero), or is given up and removed.
+void host_output_release(const char* path, int written);
 // Closes a file that is not to be kept, and removes it if it was under a temporary name.
 void host_output_discard(OutputFile* output);
 // Gives the file its real name at once, while it is still being written: for the
@@ -35,9 +41,16 @@ void host_output_remove_temporaries();
 // Writes the picture as an 8-bit RGB PNG file (in the browser, the page encodes it). 1 on
 // success; 0 after a message.
 int host_write_png(const Picture* picture, const char* program, const char* path);
-// The first free name "<program>-NNNN.png" (0001 to 9999) in the working directory, into
-// path; 0 when all are taken.
+// Reserves the first free name "<program>-NNNN.png" (0001 to 9999) in the working directory
+// for a screenshot about to be written there, into path. 1 on success; -1 with errno when
+// none can be made (EEXIST: all are taken).
 int host_screenshot_name(const char* program, char path[STEP_PATH_BYTES]);
+// 1 when path and other lead to one file: the same name, the same existing file, or the same
+// last component in the same folder, links followed, whether the file exists or not.
+int host_output_same_file(const char* path, const char* other);
+// 1 when path leads out of the working directory: an absolute path, a .. above it, or a
+// folder whose links lead elsewhere.
+int host_output_outside(const char* path);
 
 // Writes the 80x25 text screen as three blocks of 25 lines of 80 columns, each block
 // followed by an empty line but the last: the cells' characters (a blank where there is no

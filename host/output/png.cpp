@@ -36,7 +36,7 @@ int host_write_png(const Picture* picture, const char* program, const char* path
     }
     if (!write_rows(picture, output.file)) {
         host_output_discard(&output);
-        std::fprintf(stderr, "%s: cannot write %s: the PNG encoder failed\n", program, path);
+        host_message("%s: cannot write %s: the PNG encoder failed", program, path);
         return 0;
     }
     return host_output_commit(&output, program);

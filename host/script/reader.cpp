@@ -14,7 +14,7 @@ int script_open(ScriptReader* reader, const char* path) {
     reader->file = std::fopen(path, "r");
     struct stat status;
     if (!reader->file || fstat(fileno(reader->file), &status) != 0 || S_ISDIR(status.st_mode)) {
-        std::fprintf(stderr, "%s: cannot read the script: %s\n", path,
+        host_message("%s: cannot read the script: %s", path,
                      reader->file ? "it is a directory" : std::strerror(errno));
         script_close(reader);
         return 0;
@@ -23,7 +23,7 @@ int script_open(ScriptReader* reader, const char* path) {
 }
 
 static int refuse(const ScriptReader* reader, const char* why) {
-    std::fprintf(stderr, "%s:%" PRIu64 ": %s\n", reader->path, reader->line_number, why);
+    host_message("%s:%" PRIu64 ": %s", reader->path, reader->line_number, why);
     return -1;
 }
 
@@ -62,7 +62,7 @@ int script_next(ScriptReader* reader, HostStep* step) {
         std::memcpy(shown, line, std::strlen(line) + 1);
         const int parsed = script_parse_line(line, step);
         if (parsed < 0) {
-            std::fprintf(stderr, "%s:%" PRIu64 ": not a step: %s\n", reader->path,
+            host_message("%s:%" PRIu64 ": not a step: %s", reader->path,
                          reader->line_number, shown);
             return -1;
         }

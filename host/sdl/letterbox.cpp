@@ -56,21 +56,22 @@ int letterbox_pixel(const WindowView* view, int32_t x, int32_t y, int32_t* pixel
     return inside_x && inside_y;
 }
 
-Size letterbox_window_size(const WindowView* view, int32_t scale, Size usable) {
+int32_t letterbox_largest_scale(const WindowView* view, Size usable) {
+    const Size usable_pixels = {
+        static_cast<int32_t>(int64_t{usable.width} * at_least_one(view->drawable.width) /
+                             at_least_one(view->window.width)),
+        static_cast<int32_t>(int64_t{usable.height} * at_least_one(view->drawable.height) /
+                             at_least_one(view->window.height))};
+    return fit_scale(usable_pixels, view->picture);
+}
+
+Size letterbox_window_size(const WindowView* view, int32_t scale) {
     const int64_t window_width = at_least_one(view->window.width);
     const int64_t window_height = at_least_one(view->window.height);
-    const int64_t drawable_width = at_least_one(view->drawable.width);
-    const int64_t drawable_height = at_least_one(view->drawable.height);
-    if (scale == 0) {
-        const Size usable_pixels = {
-            static_cast<int32_t>(int64_t{usable.width} * drawable_width / window_width),
-            static_cast<int32_t>(int64_t{usable.height} * drawable_height / window_height)};
-        scale = fit_scale(usable_pixels, view->picture);
-    }
-    const int64_t width =
-        ceil_divide(int64_t{view->picture.width} * scale * window_width, drawable_width);
-    const int64_t height =
-        ceil_divide(int64_t{view->picture.height} * scale * window_height, drawable_height);
+    const int64_t width = ceil_divide(int64_t{view->picture.width} * scale * window_width,
+                                      at_least_one(view->drawable.width));
+    const int64_t height = ceil_divide(int64_t{view->picture.height} * scale * window_height,
+                                       at_least_one(view->drawable.height));
     return {static_cast<int32_t>(width > WINDOW_MINIMUM.width ? width : WINDOW_MINIMUM.width),
             static_cast<int32_t>(height > WINDOW_MINIMUM.height ? height : WINDOW_MINIMUM.height)};
 }

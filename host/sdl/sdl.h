@@ -51,11 +51,13 @@ Letterbox letterbox_place(const WindowView* view);
 int letterbox_pixel(const WindowView* view, int32_t x, int32_t y, int32_t* pixel_x,
                     int32_t* pixel_y);
 
-// The window size in points that shows view's picture at scale drawable pixels per
-// picture pixel, for the ratio of drawable pixels to points that view's window has. Scale 0
-// picks the largest at which the window fits into usable, in points, at least 1. Never
-// smaller than WINDOW_MINIMUM.
-Size letterbox_window_size(const WindowView* view, int32_t scale, Size usable);
+// The largest scale, in drawable pixels per picture pixel, at which a window showing view's
+// picture fits into usable, in points, for the ratio of drawable pixels to points that
+// view's window has; at least 1.
+int32_t letterbox_largest_scale(const WindowView* view, Size usable);
+// The window size in points that shows view's picture at scale drawable pixels per picture
+// pixel, for the same ratio. Never smaller than WINDOW_MINIMUM.
+Size letterbox_window_size(const WindowView* view, int32_t scale);
 
 // --- The views ---
 

@@ -14,19 +14,12 @@ struct Window {
     SDL_Window* window;
     SDL_Renderer* renderer;
     SDL_Texture* texture;
-    Size picture;    // the size of the picture in the texture
-    uint32_t shown;  // the window is sized and shown, which it is from the first frame on
-    int32_t mouse_x; // the picture pixel the pointer was last moved to
-    int32_t mouse_y;
-    uint32_t buttons; // SDL's masks of the buttons whose press went to the program
+    Size picture;   // the size of the picture in the texture
+    uint32_t shown; // the window is sized and shown, which it is from the first frame on
+    // The pointer as the program has it: its buttons are those whose press went to it.
+    HostPointer pointer;
     uint32_t cursor_shown;
     int32_t title_scale; // the scale the title names
-    // What one event holds beyond its first step: a button whose press or release came
-    // with a move, the rest of a text input.
-    SDL_MouseButtonEvent pending_button;
-    uint32_t button_pending;
-    char pending_text[SDL_TEXTINPUTEVENT_TEXT_SIZE];
-    size_t text_at;
 };
 
 static Window window;
@@ -81,7 +74,8 @@ static void draw() {
 
 // The window appears with the program's first frame, at the largest whole multiple of its
 // picture that fits the display's usable area less the window's borders, or at the scale
-// asked for, centred.
+// asked for, centred. A scale too large for the display is said and that largest taken
+// instead: a window larger than the screen cannot be seen whole nor moved into view.
 static void show_window() {
     const int found = SDL_GetWindowDisplayIndex(window.window);
     const int display = found > 0 ? found : 0;
@@ -95,8 +89,15 @@ static void show_window() {
         top = left = bottom = right = 0;
     }
     const WindowView view = current_view();
-    const Size size = letterbox_window_size(&view, static_cast<int32_t>(window.options->scale),
-                                            {usable.w - left - right, usable.h - top - bottom});
+    const int32_t largest =
+        letterbox_largest_scale(&view, {usable.w - left - right, usable.h - top - bottom});
+    const auto asked = static_cast<int32_t>(window.options->scale);
+    if (asked > largest) {
+        host_message("%s: --scale %d is larger than the display; the window opens at %dx, the "
+                     "largest that fits",
+                     window.options->program, static_cast<int>(asked), static_cast<int>(largest));
+    }
+    const Size size = letterbox_window_size(&view, asked == 0 || asked > largest ? largest : asked);
     SDL_SetWindowSize(window.window, size.width, size.height);
     const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
     SDL_SetWindowPosition(window.window, centred, centred);
@@ -207,71 +208,52 @@ static int key_down(const SDL_KeyboardEvent* key, HostStep* step) {
     return 0;
 }
 
-// The next printable character of the pending text input.
-static int next_text(HostStep* step) {
-    while (window.pending_text[window.text_at]) {
-        const char c = window.pending_text[window.text_at++];
+// The printable characters of a text input, a step each.
+static void text_steps(const char* text, HostSteps* steps) {
+    for (size_t at = 0; at < SDL_TEXTINPUTEVENT_TEXT_SIZE && text[at]; ++at) {
+        const char c = text[at];
         if (c >= 32 && c < 127) {
-            *step = host_char_step(static_cast<uint8_t>(c));
-            return 1;
+            const HostStep step = host_char_step(static_cast<uint8_t>(c));
+            host_steps_add(steps, &step);
         }
     }
-    return 0;
 }
 
-// Moves the emulated pointer to the picture pixel under the window point, or over a bar to
-// the nearest pixel of the picture's edge; 0 when it is there already. *on_picture: the
-// point is on the picture.
-static int mouse_to(int32_t x, int32_t y, int* on_picture, HostStep* step) {
+// The picture pixel under the window point, or over a bar the nearest pixel of the
+// picture's edge. 1 when the point is on the picture.
+static int picture_pixel(int32_t x, int32_t y, int32_t* pixel_x, int32_t* pixel_y) {
     const WindowView view = current_view();
-    int32_t pixel_x = 0;
-    int32_t pixel_y = 0;
-    *on_picture = letterbox_pixel(&view, x, y, &pixel_x, &pixel_y);
+    const int on_picture = letterbox_pixel(&view, x, y, pixel_x, pixel_y);
     update_cursor(&view);
-    if (pixel_x == window.mouse_x && pixel_y == window.mouse_y) {
-        return 0;
-    }
-    window.mouse_x = pixel_x;
-    window.mouse_y = pixel_y;
-    *step = {};
-    step->kind = StepKind::Move;
-    step->x = pixel_x;
-    step->y = pixel_y;
-    return 1;
+    return on_picture;
 }
 
-static int button_step(const SDL_MouseButtonEvent* button, HostStep* step) {
-    const int down = button->type == SDL_MOUSEBUTTONDOWN;
-    *step = {};
-    step->kind = button->button == SDL_BUTTON_LEFT
-                     ? (down ? StepKind::Down : StepKind::Up)
-                     : (down ? StepKind::RightDown : StepKind::RightUp);
-    return 1;
+static void motion_event(const SDL_MouseMotionEvent* motion, HostSteps* steps) {
+    int32_t x = 0;
+    int32_t y = 0;
+    picture_pixel(motion->x, motion->y, &x, &y);
+    host_pointer_steps(&window.pointer, x, y, window.pointer.buttons, steps);
 }
 
 // A press on the picture goes to the program, a press on a bar does nothing; a release
-// goes where its press went. A press or release away from where the pointer is moves it
-// there first, and the button follows as a step of its own.
-static int button_event(const SDL_MouseButtonEvent* button, HostStep* step) {
-    if (!window.shown ||
-        (button->button != SDL_BUTTON_LEFT && button->button != SDL_BUTTON_RIGHT)) {
-        return 0;
+// goes where its press went. Either takes the pointer where it happened first.
+static void button_event(const SDL_MouseButtonEvent* button, HostSteps* steps) {
+    const uint32_t bit = button->button == SDL_BUTTON_LEFT    ? POINTER_LEFT
+                         : button->button == SDL_BUTTON_RIGHT ? POINTER_RIGHT
+                                                              : 0;
+    if (!window.shown || !bit) {
+        return;
     }
-    const uint32_t mask = SDL_BUTTON(button->button);
-    const int down = button->type == SDL_MOUSEBUTTONDOWN;
-    int on_picture = 0;
-    const int moved = mouse_to(button->x, button->y, &on_picture, step);
-    const int passed_on = down ? on_picture : (window.buttons & mask) != 0;
-    if (!passed_on) {
-        return moved;
+    int32_t x = 0;
+    int32_t y = 0;
+    const int on_picture = picture_pixel(button->x, button->y, &x, &y);
+    uint32_t buttons = window.pointer.buttons;
+    if (button->type == SDL_MOUSEBUTTONUP) {
+        buttons &= ~bit;
+    } else if (on_picture) {
+        buttons |= bit;
     }
-    window.buttons = down ? window.buttons | mask : window.buttons & ~mask;
-    if (!moved) {
-        return button_step(button, step);
-    }
-    window.pending_button = *button;
-    window.button_pending = 1;
-    return 1;
+    host_pointer_steps(&window.pointer, x, y, buttons, steps);
 }
 
 // Of a run of motions waiting in the queue only the last counts, so that the program gets
@@ -285,50 +267,48 @@ static void skip_to_last_motion(SDL_Event* event) {
     }
 }
 
-// One window event as a step; 0 for an event that makes none. A text input gives a step a
-// character.
-static int translate(SDL_Event* event, HostStep* step) {
-    int on_picture = 0;
+// The steps of one window event, if it makes any.
+static void translate(SDL_Event* event, HostSteps* steps) {
+    HostStep step = {};
     switch (event->type) {
     case SDL_QUIT:
-        *step = {};
-        step->kind = StepKind::Quit;
-        return 1;
+        step.kind = StepKind::Quit;
+        host_steps_add(steps, &step);
+        break;
     case SDL_KEYDOWN:
-        return key_down(&event->key, step);
+        if (key_down(&event->key, &step)) {
+            host_steps_add(steps, &step);
+        }
+        break;
     case SDL_TEXTINPUT:
-        std::memcpy(window.pending_text, event->text.text, sizeof window.pending_text);
-        window.pending_text[sizeof window.pending_text - 1] = '\0';
-        window.text_at = 0;
-        return next_text(step);
+        text_steps(event->text.text, steps);
+        break;
     case SDL_MOUSEMOTION:
         skip_to_last_motion(event);
-        return window.shown && mouse_to(event->motion.x, event->motion.y, &on_picture, step);
+        if (window.shown) {
+            motion_event(&event->motion, steps);
+        }
+        break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        return button_event(&event->button, step);
+        button_event(&event->button, steps);
+        break;
     case SDL_WINDOWEVENT:
         if (window.shown && (event->window.event == SDL_WINDOWEVENT_EXPOSED ||
                              event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
             draw();
         }
-        return 0;
+        break;
     default:
-        return 0;
+        break;
     }
 }
 
-static int window_next_step(HostStep* step) {
-    if (window.button_pending) {
-        window.button_pending = 0;
-        return button_step(&window.pending_button, step);
-    }
-    if (next_text(step)) {
-        return 1;
-    }
+static int window_next_input(HostSteps* steps) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (translate(&event, step)) {
+        translate(&event, steps);
+        if (steps->count > 0) {
             return 1;
         }
     }
@@ -365,7 +345,7 @@ static const char* video_drivers() {
 static int refuse(const HostOptions* options, const char* why, const char* detail) {
     // The default host falls back to the terminal without a word.
     if (options->host) {
-        std::fprintf(stderr, "%s: %s%s\n", options->program, why, detail);
+        host_message("%s: %s%s", options->program, why, detail);
     }
     if (window.window) {
         SDL_DestroyWindow(window.window);
@@ -405,8 +385,6 @@ static int window_open(const HostOptions* options, int* exit_code) {
     SDL_SetWindowMinimumSize(window.window, WINDOW_MINIMUM.width, WINDOW_MINIMUM.height);
     SDL_StartTextInput();
     views_open(options);
-    window.mouse_x = -1;
-    window.mouse_y = -1;
     window.cursor_shown = 1;
     return 1;
 }
@@ -423,5 +401,5 @@ static int window_close() {
     return 1;
 }
 
-const Host host_window = {"window",    window_open,    window_next_step,
+const Host host_window = {"window",    window_open,    window_next_input,
                           window_wait, window_present, window_close};

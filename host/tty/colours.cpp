@@ -36,6 +36,19 @@ TtyColours tty_colours_choose(const char* no_colour, const char* colour_term,
     return terminal_colours >= 16 ? TtyColours::Sixteen : TtyColours::Eight;
 }
 
+uint32_t tty_colour_256(int index) {
+    if (index < CUBE_FIRST) {
+        return ansi_colours[index & 15];
+    }
+    if (index >= GREY_FIRST) {
+        const auto level = static_cast<uint32_t>(GREY_BASE + GREY_STEP * (index - GREY_FIRST));
+        return level << 16 | level << 8 | level;
+    }
+    const int cube = index - CUBE_FIRST;
+    return uint32_t{cube_levels[cube / 36]} << 16 | uint32_t{cube_levels[cube / 6 % 6]} << 8 |
+           cube_levels[cube % 6];
+}
+
 static int component(uint32_t rgb, int shift) {
     return static_cast<int>(rgb >> shift & 0xFF);
 }

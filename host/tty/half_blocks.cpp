@@ -12,8 +12,10 @@ TtyLayout tty_layout(int terminal_columns, int terminal_rows, int picture_width,
     if (terminal_columns <= 0 || terminal_rows <= 0 || picture_width <= 0 || picture_height <= 0) {
         return layout;
     }
-    // The widest picture whose 2 x rows half cells down fit the terminal's rows.
-    int columns = 2 * terminal_rows * picture_width / picture_height;
+    // The last row is the status line's, on a terminal of more than one row.
+    const int picture_area_rows = terminal_rows > 1 ? terminal_rows - 1 : terminal_rows;
+    // The widest picture whose 2 x rows half cells down fit the rows above it.
+    int columns = 2 * picture_area_rows * picture_width / picture_height;
     columns = columns < terminal_columns ? columns : terminal_columns;
     columns = columns < picture_width ? columns : picture_width;
     const int rows = (columns * picture_height + picture_width) / (2 * picture_width);
@@ -22,11 +24,7 @@ TtyLayout tty_layout(int terminal_columns, int terminal_rows, int picture_width,
     }
     layout.columns = columns;
     layout.rows = rows;
-    int picture_area_rows = terminal_rows;
-    if (rows < terminal_rows) {
-        layout.status_row = terminal_rows - 1;
-        picture_area_rows = terminal_rows - 1;
-    }
+    layout.status_row = terminal_rows > 1 ? terminal_rows - 1 : -1;
     layout.left = (terminal_columns - columns) / 2;
     layout.top = (picture_area_rows - rows) / 2;
     return layout;
@@ -47,45 +45,114 @@ static int brighter(uint32_t first, uint32_t second) {
                                                  : first > second;
 }
 
+// The pixels of a half cell by colour: how many of each, and whether one colour takes a
+// whole pixel row or column of it.
+struct HalfCellColours {
+    uint32_t colours[COLOURS_AT_MOST];
+    uint32_t counts[COLOURS_AT_MOST];
+    uint32_t lines[COLOURS_AT_MOST]; // the colour fills a pixel row or column from edge to edge
+    int found;
+    uint64_t sums[3]; // the components of every pixel added up
+    uint32_t pixels;
+};
+
+static uint32_t pixel_at(const Picture* picture, int x, int y) {
+    const uint8_t* pixel = picture->rgb + (static_cast<size_t>(y) * picture->width + x) * 3;
+    return uint32_t{pixel[0]} << 16 | uint32_t{pixel[1]} << 8 | pixel[2];
+}
+
+static int index_of(HalfCellColours* cell, uint32_t rgb) {
+    int i = 0;
+    while (i < cell->found && cell->colours[i] != rgb) {
+        i++;
+    }
+    if (i == cell->found) {
+        assert(cell->found < COLOURS_AT_MOST);
+        cell->colours[i] = rgb;
+        cell->counts[i] = 0;
+        cell->lines[i] = 0;
+        cell->found++;
+    }
+    return i;
+}
+
+// Marks the colour of a run of pixels that are all one colour.
+static void note_line(HalfCellColours* cell, const Picture* picture, int x, int y, int dx,
+                      int dy, int length) {
+    const uint32_t first = pixel_at(picture, x, y);
+    for (int i = 1; i < length; i++) {
+        if (pixel_at(picture, x + i * dx, y + i * dy) != first) {
+            return;
+        }
+    }
+    cell->lines[index_of(cell, first)] = 1;
+}
+
+static void count_half_cell(HalfCellColours* cell, const Picture* picture, int x1, int x2, int y1,
+                            int y2) {
+    *cell = {};
+    for (int y = y1; y < y2; y++) {
+        for (int x = x1; x < x2; x++) {
+            const uint32_t rgb = pixel_at(picture, x, y);
+            cell->counts[index_of(cell, rgb)]++;
+            cell->sums[0] += rgb >> 16;
+            cell->sums[1] += rgb >> 8 & 0xFF;
+            cell->sums[2] += rgb & 0xFF;
+            cell->pixels++;
+        }
+    }
+    if (cell->found < 2) {
+        return;
+    }
+    for (int y = y1; y < y2; y++) {
+        note_line(cell, picture, x1, y, 1, 0, x2 - x1);
+    }
+    for (int x = x1; x < x2; x++) {
+        note_line(cell, picture, x, y1, 0, 1, y2 - y1);
+    }
+}
+
+// Of the colours that make lines, the one that covers least: the line on its background.
+// found when there is none.
+static int thinnest_line(const HalfCellColours* cell) {
+    int best = cell->found;
+    for (int i = 0; i < cell->found; i++) {
+        if (!cell->lines[i]) {
+            continue;
+        }
+        if (best == cell->found || cell->counts[i] < cell->counts[best] ||
+            (cell->counts[i] == cell->counts[best] && brighter(cell->colours[i], cell->colours[best]))) {
+            best = i;
+        }
+    }
+    return best;
+}
+
 uint32_t tty_half_cell_colour(const Picture* picture, const TtyLayout* layout, int column,
                               int half_row) {
     assert(picture->width == layout->picture_width && picture->height == layout->picture_height);
     const int half_rows = 2 * layout->rows;
-    const int x1 = column * picture->width / layout->columns;
-    const int x2 = (column + 1) * picture->width / layout->columns;
-    const int y1 = half_row * picture->height / half_rows;
-    const int y2 = (half_row + 1) * picture->height / half_rows;
-    uint32_t colours[COLOURS_AT_MOST];
-    uint32_t counts[COLOURS_AT_MOST];
-    int found = 0;
-    for (int y = y1; y < y2; y++) {
-        const uint8_t* pixel = picture->rgb + (static_cast<size_t>(y) * picture->width + x1) * 3;
-        for (int x = x1; x < x2; x++, pixel += 3) {
-            const uint32_t rgb = uint32_t{pixel[0]} << 16 | uint32_t{pixel[1]} << 8 | pixel[2];
-            int i = 0;
-            while (i < found && colours[i] != rgb) {
-                i++;
-            }
-            if (i == found) {
-                assert(found < COLOURS_AT_MOST);
-                if (found == COLOURS_AT_MOST) {
-                    continue;
-                }
-                colours[i] = rgb;
-                counts[i] = 0;
-                found++;
-            }
-            counts[i]++;
-        }
+    HalfCellColours cell;
+    count_half_cell(&cell, picture, column * picture->width / layout->columns,
+                    (column + 1) * picture->width / layout->columns,
+                    half_row * picture->height / half_rows,
+                    (half_row + 1) * picture->height / half_rows);
+    if (cell.found == 0) {
+        return 0;
     }
-    int best = 0;
-    for (int i = 1; i < found; i++) {
-        if (counts[i] > counts[best] ||
-            (counts[i] == counts[best] && brighter(colours[i], colours[best]))) {
-            best = i;
-        }
+    if (cell.found == 1) {
+        return cell.colours[0];
     }
-    return found ? colours[best] : 0;
+    const int line = thinnest_line(&cell);
+    if (line < cell.found) {
+        return cell.colours[line];
+    }
+    const uint32_t half = cell.pixels / 2;
+    uint32_t rgb = 0;
+    for (const uint64_t sum : cell.sums) {
+        rgb = rgb << 8 | static_cast<uint32_t>((sum + half) / cell.pixels);
+    }
+    return rgb;
 }
 
 // The middle one of the pixels under cell, of cells that share pixels among them; the edge

@@ -73,53 +73,25 @@ int tty_mouse_classic(const uint8_t bytes[3], TtyMouseReport* report) {
                      bytes[2] - CLASSIC_OFFSET, 0, report);
 }
 
-// The buttons of the machine that a report's button names, and their steps.
-struct ButtonSteps {
-    uint32_t bit;
-    int button;
-    StepKind press;
-    StepKind release;
-};
-
-static const ButtonSteps button_steps[] = {
-    {1, 0, StepKind::Down, StepKind::Up},
-    {2, 2, StepKind::RightDown, StepKind::RightUp},
-};
-
-static void add_step(HostStep steps[TTY_MOUSE_STEPS], int* count, StepKind kind) {
-    steps[*count] = {};
-    steps[*count].kind = kind;
-    *count += 1;
+// The machine's button that a report's button names: 0 left, 2 right; the PC has no middle
+// one here.
+static uint32_t pointer_button(int button) {
+    return button == 0 ? POINTER_LEFT : button == 2 ? POINTER_RIGHT : 0;
 }
 
-int tty_mouse_steps(TtyMouse* mouse, const TtyMouseReport* report, const TtyLayout* layout,
-                    HostStep steps[TTY_MOUSE_STEPS]) {
+void tty_mouse_steps(HostPointer* pointer, const TtyMouseReport* report, const TtyLayout* layout,
+                     HostSteps* steps) {
     if (layout->columns == 0) {
-        return 0;
+        return;
     }
-    int count = 0;
     int32_t x = 0;
     int32_t y = 0;
     tty_cell_pixel(layout, report->column, report->row, &x, &y);
-    if (!mouse->placed || x != mouse->x || y != mouse->y) {
-        mouse->placed = 1;
-        mouse->x = x;
-        mouse->y = y;
-        add_step(steps, &count, StepKind::Move);
-        steps[0].x = x;
-        steps[0].y = y;
+    uint32_t buttons = pointer->buttons;
+    if (report->action == TtyMouseAction::Press) {
+        buttons |= pointer_button(report->button);
+    } else if (report->action == TtyMouseAction::Release) {
+        buttons &= report->button < 0 ? 0 : ~pointer_button(report->button);
     }
-    for (const ButtonSteps& button : button_steps) {
-        const uint32_t held = mouse->buttons & button.bit;
-        const int named = report->button == button.button;
-        if (report->action == TtyMouseAction::Press && named && !held) {
-            mouse->buttons |= button.bit;
-            add_step(steps, &count, button.press);
-        } else if (report->action == TtyMouseAction::Release && held &&
-                   (named || report->button < 0)) {
-            mouse->buttons &= ~button.bit;
-            add_step(steps, &count, button.release);
-        }
-    }
-    return count;
+    host_pointer_steps(pointer, x, y, buttons, steps);
 }

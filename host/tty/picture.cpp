@@ -38,6 +38,9 @@ struct PictureView {
     const char* set_foreground;
     const char* set_background;
     const char* cursor_address;
+    const char* cursor_right;
+    const char* cursor_right1;
+    const char* erase_characters; // null unless the terminal erases in the current background
     uint32_t keep_last_cell; // writing the bottom-right cell would scroll the screen
     TtyLayout layout;
     uint32_t drawn; // the cells hold what the terminal shows
@@ -62,6 +65,10 @@ void tty_picture_init(TtyColours colours, int utf8, const char* program, const c
     view.set_foreground = tty_capability("setaf");
     view.set_background = tty_capability("setab");
     view.cursor_address = tty_capability("cup");
+    view.cursor_right = tty_capability("cuf");
+    view.cursor_right1 = tty_capability("cuf1");
+    view.erase_characters =
+        colours != TtyColours::None && tigetflag("bce") > 0 ? tty_capability("ech") : nullptr;
     view.keep_last_cell = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
 }
 
@@ -85,34 +92,6 @@ static uint32_t terminal_colour(uint32_t rgb) {
     return rgb;
 }
 
-static void set_colour(int64_t* now, uint32_t code, int background) {
-    if (*now == code) {
-        return;
-    }
-    *now = code;
-    if (view.colours == TtyColours::Direct) {
-        char sequence[32];
-        std::snprintf(sequence, sizeof sequence, "\033[%d;2;%u;%u;%um", background ? 48 : 38,
-                      code >> 16 & 0xFF, code >> 8 & 0xFF, code & 0xFF);
-        tty_puts(sequence);
-        return;
-    }
-    const char* set = background ? view.set_background : view.set_foreground;
-    if (set) {
-        tty_put_capability(tiparm(set, static_cast<int>(code)));
-    }
-}
-
-static void move_to(int row, int column) {
-    if (row != view.cursor_row || column != view.cursor_column) {
-        tty_put_capability(tiparm(view.cursor_address, row, column));
-    }
-    // At the last column the cursor waits to wrap, and where it then is depends on the
-    // terminal.
-    view.cursor_row = row;
-    view.cursor_column = column + 1 < COLS ? column + 1 : -1;
-}
-
 static void forget_terminal_state() {
     view.foreground = -1;
     view.background = -1;
@@ -120,25 +99,176 @@ static void forget_terminal_state() {
     view.cursor_column = -1;
 }
 
-// A cell with colours shows its upper colour as the half block's foreground and its lower
-// one as the background; without UTF-8, a blank in the upper colour. Without colours, a
-// cell of one shade shows its density, and one of two shades the half block of the lighter.
-static void put_cell(int row, int column, HalfBlockCell cell) {
-    const Glyphs& glyphs = *view.glyphs;
-    move_to(row, column);
-    if (view.colours == TtyColours::None) {
-        const char* glyph = cell.top == cell.bottom  ? glyphs.shades[cell.top]
-                            : cell.top > cell.bottom ? glyphs.upper
-                                                     : glyphs.lower;
-        tty_puts(glyph);
-    } else if (view.utf8) {
-        set_colour(&view.foreground, cell.top, 0);
-        set_colour(&view.background, cell.bottom, 1);
-        tty_puts(glyphs.upper);
-    } else {
-        set_colour(&view.background, cell.top, 1);
-        tty_puts(" ");
+// A cell of one colour in a run at least this long is erased rather than written, where
+// the terminal erases in the current background.
+constexpr int ERASED_RUN = 8;
+
+// The sequence that sets one colour, or both at once (foreground first), into sequence.
+static void colour_sequence(char* sequence, size_t bytes, const int64_t* foreground,
+                            const int64_t* background) {
+    if (view.colours == TtyColours::Palette256 || view.colours == TtyColours::Direct) {
+        char parts[2][24] = {};
+        const int64_t* codes[2] = {foreground, background};
+        for (int i = 0; i < 2; i++) {
+            if (!codes[i]) {
+                continue;
+            }
+            const auto code = static_cast<uint32_t>(*codes[i]);
+            if (view.colours == TtyColours::Direct) {
+                std::snprintf(parts[i], sizeof parts[i], "%d;2;%u;%u;%u", i ? 48 : 38,
+                              code >> 16 & 0xFF, code >> 8 & 0xFF, code & 0xFF);
+            } else {
+                std::snprintf(parts[i], sizeof parts[i], "%d;5;%u", i ? 48 : 38, code);
+            }
+        }
+        std::snprintf(sequence, bytes, "\033[%s%s%sm", parts[0],
+                      parts[0][0] && parts[1][0] ? ";" : "", parts[1]);
+        return;
     }
+    sequence[0] = '\0';
+    const char* sets[2] = {view.set_foreground, view.set_background};
+    const int64_t* codes[2] = {foreground, background};
+    for (int i = 0; i < 2; i++) {
+        if (codes[i] && sets[i]) {
+            std::strncat(sequence, tiparm(sets[i], static_cast<int>(*codes[i])),
+                         bytes - std::strlen(sequence) - 1);
+        }
+    }
+}
+
+// Sets the colours that differ from the terminal's, in one sequence where it takes both.
+static void set_colours(uint32_t foreground, uint32_t background, int set_foreground) {
+    const int64_t wanted_foreground = foreground;
+    const int64_t wanted_background = background;
+    const int foreground_changes = set_foreground && view.foreground != wanted_foreground;
+    const int background_changes = view.background != wanted_background;
+    if (!foreground_changes && !background_changes) {
+        return;
+    }
+    char sequence[96];
+    colour_sequence(sequence, sizeof sequence, foreground_changes ? &wanted_foreground : nullptr,
+                    background_changes ? &wanted_background : nullptr);
+    tty_put_capability(sequence);
+    if (foreground_changes) {
+        view.foreground = wanted_foreground;
+    }
+    view.background = wanted_background;
+}
+
+// The glyph a cell is sent as, and the colours it needs.
+struct CellGlyph {
+    const char* glyph;
+    uint32_t foreground;
+    uint32_t background;
+    int uses_foreground;
+};
+
+// Of the ways to show a cell with colours, the one that changes fewest of the terminal's
+// colours: a cell of one colour is a blank on that background (or, where the foreground
+// has it, a full block); one of two the upper half block, or the lower with the colours
+// swapped. Without UTF-8, a blank in the upper colour.
+static CellGlyph cell_glyph(HalfBlockCell cell) {
+    if (!view.utf8 || cell.top == cell.bottom) {
+        if (view.utf8 && view.background != cell.top && view.foreground == cell.top) {
+            return {"\u2588", cell.top, cell.top, 1};
+        }
+        return {" ", cell.top, cell.top, 0};
+    }
+    const int upper_changes = (view.foreground != cell.top) + (view.background != cell.bottom);
+    const int lower_changes = (view.foreground != cell.bottom) + (view.background != cell.top);
+    if (lower_changes < upper_changes) {
+        return {"\u2584", cell.bottom, cell.top, 1};
+    }
+    return {"\u2580", cell.top, cell.bottom, 1};
+}
+
+// What sending the glyph costs in bytes when the terminal's colours need no change; 0 when
+// they would.
+static size_t bytes_without_colours(HalfBlockCell cell) {
+    const CellGlyph glyph = cell_glyph(cell);
+    if (view.background != glyph.background ||
+        (glyph.uses_foreground && view.foreground != glyph.foreground)) {
+        return 0;
+    }
+    return std::strlen(glyph.glyph);
+}
+
+static void put_cell_text(HalfBlockCell cell) {
+    const Glyphs& glyphs = *view.glyphs;
+    if (view.colours == TtyColours::None) {
+        tty_puts(cell.top == cell.bottom  ? glyphs.shades[cell.top]
+                 : cell.top > cell.bottom ? glyphs.upper
+                                          : glyphs.lower);
+        return;
+    }
+    const CellGlyph glyph = cell_glyph(cell);
+    set_colours(glyph.foreground, glyph.background, glyph.uses_foreground);
+    tty_puts(glyph.glyph);
+}
+
+// Where the cursor goes after writing at column: the next one, or unknown at the last
+// column, where it waits to wrap and where it then is depends on the terminal.
+static void cursor_after(int row, int column) {
+    view.cursor_row = row;
+    view.cursor_column = column + 1 < COLS ? column + 1 : -1;
+}
+
+// Moves the cursor to the picture's cell at (row, column) of the picture, by the shortest
+// way: across the cells between when they can be written again as they are without a colour
+// change and that is shorter than a cursor move, else a move right or to the place.
+static void move_to_cell(int row, int column) {
+    const int terminal_row = view.layout.top + row;
+    const int terminal_column = view.layout.left + column;
+    if (terminal_row == view.cursor_row && terminal_column == view.cursor_column) {
+        return;
+    }
+    if (terminal_row == view.cursor_row && terminal_column > view.cursor_column &&
+        view.cursor_column >= view.layout.left) {
+        const int gap = terminal_column - view.cursor_column;
+        const char* right = gap == 1 && view.cursor_right1 ? view.cursor_right1
+                                                           : tiparm(view.cursor_right, gap);
+        size_t across = 0;
+        for (int c = column - gap; c < column && across != SIZE_MAX; c++) {
+            const size_t bytes = bytes_without_colours(view.cells[row][c]);
+            across = bytes ? across + bytes : SIZE_MAX;
+        }
+        if (across < std::strlen(right)) {
+            for (int c = column - gap; c < column; c++) {
+                put_cell_text(view.cells[row][c]);
+            }
+        } else {
+            tty_put_capability(right);
+        }
+    } else {
+        tty_put_capability(tiparm(view.cursor_address, terminal_row, terminal_column));
+    }
+    view.cursor_row = terminal_row;
+    view.cursor_column = terminal_column;
+}
+
+static void put_cell(int row, int column, HalfBlockCell cell) {
+    move_to_cell(row, column);
+    put_cell_text(cell);
+    cursor_after(view.layout.top + row, view.layout.left + column);
+}
+
+// The cells of one colour from column on in the row of cells, at most to the picture's edge.
+static int run_length(const HalfBlockCell* cells, int column) {
+    int end = column;
+    while (end < view.layout.columns && cells[end].top == cells[column].top &&
+           cells[end].bottom == cells[column].top) {
+        end++;
+    }
+    return end - column;
+}
+
+// Erases a run of cells of one colour in that background, leaving the cursor where it was.
+static void erase_run(int row, int column, int length, HalfBlockCell cell) {
+    move_to_cell(row, column);
+    set_colours(0, cell.top, 0);
+    tty_put_capability(tiparm(view.erase_characters, length));
+    view.cursor_row = view.layout.top + row;
+    view.cursor_column = view.layout.left + column;
 }
 
 static HalfBlockCell picture_cell(const Picture* frame, int row, int column) {
@@ -151,19 +281,36 @@ static HalfBlockCell picture_cell(const Picture* frame, int row, int column) {
     return cell;
 }
 
+// Names the scale as the window does: "2x" for two cells a pixel, "1/4" for a pixel of
+// every four, and the nearest tenth where the picture shrinks by no whole number.
+static void scale_name(char* name, size_t bytes) {
+    const TtyLayout& layout = view.layout;
+    if (layout.columns >= layout.picture_width) {
+        std::snprintf(name, bytes, "%dx", layout.columns / layout.picture_width);
+    } else if (layout.picture_width % layout.columns == 0) {
+        std::snprintf(name, bytes, "1/%d", layout.picture_width / layout.columns);
+    } else {
+        std::snprintf(name, bytes, "1/%.1f",
+                      static_cast<double>(layout.picture_width) / layout.columns);
+    }
+}
+
+// The status line in the terminal's own colours, the rest of its row erased.
 static void draw_status() {
     const TtyLayout& layout = view.layout;
     if (layout.status_row < 0) {
         return;
     }
+    char scale[16];
+    scale_name(scale, sizeof scale);
     char status[STATUS_BYTES];
-    const int percent = layout.columns * 100 / layout.picture_width;
-    std::snprintf(status, sizeof status, "%s  %d%%  %s", view.program, percent, view.notes);
+    std::snprintf(status, sizeof status, "%s  %s  %s", view.program, scale, view.notes);
     // The last column stays free: on some terminals a character there scrolls the screen.
     const size_t room = static_cast<size_t>(COLS - 1);
-    move_to(layout.status_row, 0);
+    tty_put_capability(tty_capability("sgr0"));
+    tty_put_capability(tiparm(view.cursor_address, layout.status_row, 0));
     tty_put(status, std::strlen(status) < room ? std::strlen(status) : room);
-    view.cursor_row = -1;
+    forget_terminal_state();
 }
 
 static int same_frame(const Picture* frame) {
@@ -172,41 +319,61 @@ static int same_frame(const Picture* frame) {
                        static_cast<size_t>(frame->width) * frame->height * 3) == 0;
 }
 
+void tty_picture_leave() {
+    tty_put_capability(tty_capability("sgr0"));
+    forget_terminal_state();
+}
+
+// Sends the row's cells that changed; all of them when undrawn. A run of one colour that
+// has some change is erased in one go where the terminal can.
+static void draw_row(const Picture* frame, int row, int undrawn) {
+    const TtyLayout& layout = view.layout;
+    HalfBlockCell cells[MAX_COLUMNS];
+    for (int column = 0; column < layout.columns; column++) {
+        cells[column] = picture_cell(frame, row, column);
+    }
+    const int terminal_row = layout.top + row;
+    for (int column = 0; column < layout.columns;) {
+        const int run = view.erase_characters ? run_length(cells, column) : 1;
+        const int end = column + (run >= ERASED_RUN ? run : 1);
+        int changed = undrawn;
+        for (int c = column; c < end && !changed; c++) {
+            changed = cells[c].top != view.cells[row][c].top ||
+                      cells[c].bottom != view.cells[row][c].bottom;
+        }
+        if (changed && run >= ERASED_RUN) {
+            erase_run(row, column, run, cells[column]);
+        } else if (changed &&
+                   (!view.keep_last_cell || terminal_row != LINES - 1 ||
+                    layout.left + column != COLS - 1)) {
+            put_cell(row, column, cells[column]);
+        }
+        for (int c = column; c < end; c++) {
+            view.cells[row][c] = cells[c];
+        }
+        column = end;
+    }
+}
+
 void tty_picture_draw(const Picture* frame, int full) {
     const TtyLayout layout = tty_layout(COLS, LINES, frame->width, frame->height);
     const int moved = std::memcmp(&layout, &view.layout, sizeof layout) != 0;
     if (!full && !moved && view.drawn && same_frame(frame)) {
         return;
     }
-    if (full || moved || !view.drawn) {
-        tty_put_capability(tty_capability("sgr0"));
-        tty_put_capability(tty_capability("clear"));
-        forget_terminal_state();
+    const int undrawn = full || moved || !view.drawn;
+    if (undrawn) {
         view.layout = layout;
-        view.drawn = 0;
+        tty_picture_leave();
+        tty_put_capability(tty_capability("clear"));
         draw_status();
     }
     view.last.width = frame->width;
     view.last.height = frame->height;
     std::memcpy(view.last.rgb, frame->rgb, static_cast<size_t>(frame->width) * frame->height * 3);
     for (int row = 0; row < layout.rows; row++) {
-        for (int column = 0; column < layout.columns; column++) {
-            const HalfBlockCell cell = picture_cell(frame, row, column);
-            HalfBlockCell& shown = view.cells[row][column];
-            if (view.drawn && cell.top == shown.top && cell.bottom == shown.bottom) {
-                continue;
-            }
-            shown = cell;
-            const int terminal_row = layout.top + row;
-            const int terminal_column = layout.left + column;
-            if (!view.keep_last_cell || terminal_row != LINES - 1 || terminal_column != COLS - 1) {
-                put_cell(terminal_row, terminal_column, cell);
-            }
-        }
+        draw_row(frame, row, undrawn);
     }
     view.drawn = 1;
-    tty_put_capability(tty_capability("sgr0"));
-    view.foreground = -1;
-    view.background = -1;
     tty_flush();
 }

@@ -114,12 +114,41 @@ int tty_text_changed() {
     return std::memcmp(now, screen.cells, sizeof now) != 0;
 }
 
+static void size_notice(char* notice, size_t bytes) {
+    std::snprintf(notice, bytes, "needs %dx%d, have %dx%d", TEXT_COLUMNS, TEXT_ROWS, COLS, LINES);
+}
+
 static void draw_size_notice() {
     char notice[64];
-    std::snprintf(notice, sizeof notice, "needs %dx%d, have %dx%d", TEXT_COLUMNS, TEXT_ROWS, COLS,
-                  LINES);
+    size_notice(notice, sizeof notice);
     const int length = static_cast<int>(std::strlen(notice));
     mvaddnstr(LINES / 2, length < COLS ? (COLS - length) / 2 : 0, notice, COLS);
+}
+
+// 1 when the row shows no character, in any colour.
+static int row_blank(int row) {
+    for (const TextCell& cell : screen.cells[row]) {
+        if (host_printable(cell.character) != ' ' || (cell.attribute >> 4 & 7) != 0) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// One row short, the commonest size: the first rows, and when the last row holds something
+// the size notice in its place on the terminal's last row.
+static void draw_rows(int rows) {
+    for (int row = 0; row < rows; row++) {
+        for (int column = 0; column < TEXT_COLUMNS; column++) {
+            mvaddch(row, column, cell_look(screen.cells[row][column]));
+        }
+    }
+    if (rows < TEXT_ROWS && !row_blank(TEXT_ROWS - 1)) {
+        char notice[64];
+        size_notice(notice, sizeof notice);
+        mvaddnstr(rows - 1, 0, notice, COLS);
+        clrtoeol();
+    }
 }
 
 void tty_text_draw(int full) {
@@ -128,14 +157,10 @@ void tty_text_draw(int full) {
         clearok(curscr, TRUE);
     }
     erase();
-    if (LINES < TEXT_ROWS || COLS < TEXT_COLUMNS) {
+    if (COLS < TEXT_COLUMNS || LINES < TEXT_ROWS - 1) {
         draw_size_notice();
     } else {
-        for (int row = 0; row < TEXT_ROWS; row++) {
-            for (int column = 0; column < TEXT_COLUMNS; column++) {
-                mvaddch(row, column, cell_look(screen.cells[row][column]));
-            }
-        }
+        draw_rows(LINES < TEXT_ROWS ? LINES : TEXT_ROWS);
     }
     refresh();
 }

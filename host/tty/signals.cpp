@@ -1,5 +1,6 @@
 // The signals that end or stop the program while it has the terminal: each gives the
-// terminal back first, and a continued program takes it again.
+// terminal back first, one that ends it shows what standard error held, and a continued
+// program takes the terminal again.
 #include "host/output/output.h"
 #include "host/tty/tty.h"
 
@@ -9,7 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
-static const int ending_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE};
+static const int ending_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE,
+                                     SIGSEGV, SIGBUS,  SIGILL,  SIGFPE, SIGABRT};
 constexpr int ENDING_COUNT = sizeof ending_signals / sizeof ending_signals[0];
 constexpr int SEQUENCE_BYTES = 512;
 
@@ -26,13 +28,15 @@ struct Signals {
     struct sigaction saved_stop;
     struct sigaction saved_continue;
     volatile sig_atomic_t resumed;
+    int held_fd; // -1 when no messages are held
+    int stderr_fd;
 };
 
 static Signals signals;
 
-static void write_all(const char* bytes, size_t length) {
+static void write_all(int fd, const char* bytes, size_t length) {
     while (length > 0) {
-        const ssize_t written = write(STDOUT_FILENO, bytes, length);
+        const ssize_t written = write(fd, bytes, length);
         if (written <= 0) {
             return;
         }
@@ -42,12 +46,30 @@ static void write_all(const char* bytes, size_t length) {
 }
 
 static void give_back() {
-    write_all(signals.leave, signals.leave_length);
+    write_all(STDOUT_FILENO, signals.leave, signals.leave_length);
     tcsetattr(STDIN_FILENO, TCSANOW, &signals.saved_modes);
 }
 
+// The messages held so far, read back from the start of their file.
+static void show_held() {
+    if (signals.held_fd < 0) {
+        return;
+    }
+    char buffer[512];
+    ssize_t got = 0;
+    off_t at = 0;
+    while ((got = pread(signals.held_fd, buffer, sizeof buffer, at)) > 0) {
+        write_all(signals.stderr_fd, buffer, static_cast<size_t>(got));
+        at += got;
+    }
+}
+
+// A crash as well as a signal from outside: the same signal, raised again once the handler
+// returns with the default action, ends the program with the status it gives, and a fault
+// that recurs on the same instruction meets the default action too.
 static void end_by(int number) {
     give_back();
+    show_held();
     host_output_remove_temporaries();
     signal(number, SIG_DFL);
     raise(number); // delivered as this handler returns, while the signal is blocked in it
@@ -69,7 +91,7 @@ static void stop(int) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGTSTP, &action, nullptr);
     tcsetattr(STDIN_FILENO, TCSANOW, &signals.program_modes);
-    write_all(signals.enter, signals.enter_length);
+    write_all(STDOUT_FILENO, signals.enter, signals.enter_length);
     signals.resumed = 1;
     errno = saved_errno;
 }
@@ -103,11 +125,17 @@ void tty_signals_catch(const char* leave, const char* enter, const termios* save
     signals.saved_modes = *saved_modes;
     signals.program_modes = *program_modes;
     signals.resumed = 0;
+    signals.held_fd = -1;
     for (int i = 0; i < ENDING_COUNT; i++) {
         catch_unless_ignored(ending_signals[i], end_by, &signals.saved_ending[i]);
     }
     catch_unless_ignored(SIGTSTP, stop, &signals.saved_stop);
     catch_unless_ignored(SIGCONT, continued, &signals.saved_continue);
+}
+
+void tty_signals_hold(int held_fd, int stderr_fd) {
+    signals.held_fd = held_fd;
+    signals.stderr_fd = stderr_fd;
 }
 
 void tty_signals_release() {

@@ -26,7 +26,6 @@ static const char* const MOUSE_OFF = "\033[?1006l\033[?1003l\033[?1002l\033[?100
 
 constexpr int SEQUENCE_BYTES = 512;
 constexpr int NOTES_BYTES = 160;
-constexpr int PENDING_STEPS = TTY_MOUSE_STEPS;
 
 struct Terminal {
     SCREEN* screen;
@@ -36,11 +35,7 @@ struct Terminal {
     uint32_t shown;            // something has been drawn since the screen was last cleared
     uint32_t text_mode;        // what was last drawn
     char notes[NOTES_BYTES];
-    TtyMouse mouse;
-    // The steps of a mouse report beyond its first.
-    HostStep pending[PENDING_STEPS];
-    int pending_count;
-    int pending_at;
+    HostPointer pointer;
     // Messages to standard error while curses has the screen (a screenshot's name, say),
     // held back and shown once it is given back, instead of landing on the picture.
     FILE* held_messages;
@@ -112,7 +107,9 @@ static void hold_messages() {
             std::fclose(terminal.held_messages);
         }
         terminal.held_messages = nullptr;
+        return;
     }
+    tty_signals_hold(fileno(terminal.held_messages), terminal.saved_stderr);
 }
 
 static void show_held_messages() {
@@ -135,14 +132,14 @@ static int terminal_open(const HostOptions* options, int* exit_code) {
     terminal = {};
     *exit_code = EXIT_NO_DISPLAY;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::fprintf(stderr, "%s: the terminal host needs a terminal (or use --script)\n",
+        host_message("%s: the terminal host needs a terminal (or use --script)",
                      options->program);
         return 0;
     }
     tcgetattr(STDIN_FILENO, &terminal.saved_modes);
     terminal.screen = newterm(nullptr, stdout, stdin);
     if (!terminal.screen) {
-        std::fprintf(stderr, "%s: cannot work this terminal\n", options->program);
+        host_message("%s: cannot work this terminal", options->program);
         return 0;
     }
     set_term(terminal.screen);
@@ -151,7 +148,7 @@ static int terminal_open(const HostOptions* options, int* exit_code) {
         endwin();
         delscreen(terminal.screen);
         terminal = {};
-        std::fprintf(stderr, "%s: this terminal cannot place its cursor (or use --script)\n",
+        host_message("%s: this terminal cannot place its cursor (or use --script)",
                      options->program);
         return 0;
     }
@@ -204,6 +201,9 @@ static void show(const Picture* frame, int full) {
         set_mouse_reporting(!text_mode); // again after a stop, which turned it off
     }
     if (text_mode) {
+        if (full) {
+            tty_picture_leave();
+        }
         if (full || tty_text_changed()) {
             tty_text_draw(full);
         }
@@ -218,22 +218,11 @@ static void show(const Picture* frame, int full) {
     tty_picture_draw(frame, full);
 }
 
-static int take_pending(HostStep* step) {
-    if (terminal.pending_at == terminal.pending_count) {
-        return 0;
+static void mouse_steps(const TtyMouseReport* report, HostSteps* steps) {
+    if (!terminal.text_mode) {
+        const TtyLayout layout = tty_picture_layout();
+        tty_mouse_steps(&terminal.pointer, report, &layout, steps);
     }
-    *step = terminal.pending[terminal.pending_at++];
-    return 1;
-}
-
-static int mouse_steps(const TtyMouseReport* report, HostStep* step) {
-    if (terminal.text_mode) {
-        return 0;
-    }
-    const TtyLayout layout = tty_picture_layout();
-    terminal.pending_count = tty_mouse_steps(&terminal.mouse, report, &layout, terminal.pending);
-    terminal.pending_at = 0;
-    return take_pending(step);
 }
 
 // The rest of an SGR mouse report, after its Esc [ <, up to its final M or m.
@@ -285,17 +274,15 @@ static int read_mouse_report(int* found, TtyMouseReport* report) {
     return 0;
 }
 
-// The next input of the terminal as a step; 0 when none waits. An Esc with a character
-// right behind it is how a terminal sends Alt and that character, or begins a mouse report.
-// Keys typed ahead or pasted wait in the terminal's own input, which holds far more than
-// the 15 keystrokes of the BIOS buffer, so none are lost.
-static int terminal_next_step(HostStep* step) {
-    if (take_pending(step)) {
-        return 1;
-    }
+// Takes the terminal's input up to the first key or mouse report that makes steps, and adds
+// those. An Esc with a character right behind it is how a terminal sends Alt and that
+// character, or begins a mouse report. Keys typed ahead or pasted wait in the terminal's own
+// input, which holds far more than the 15 keystrokes of the BIOS buffer, so none are lost.
+static int terminal_next_input(HostSteps* steps) {
     if (tty_signals_resumed()) {
         show(host_frame_render(), 1);
     }
+    HostStep step;
     for (int key = getch(); key != ERR; key = getch()) {
         if (key == KEY_RESIZE) {
             show(host_frame_render(), 1);
@@ -306,16 +293,20 @@ static int terminal_next_step(HostStep* step) {
             if (next == '[') {
                 int found = 0;
                 TtyMouseReport report;
-                if (read_mouse_report(&found, &report) && mouse_steps(&report, step)) {
-                    return 1;
+                if (read_mouse_report(&found, &report)) {
+                    mouse_steps(&report, steps);
+                    if (steps->count > 0) {
+                        return 1;
+                    }
                 }
                 if (found) {
                     continue;
                 }
             }
             if (next != ERR) {
-                const int alt = tty_alt_key_step(next, step);
+                const int alt = tty_alt_key_step(next, &step);
                 if (alt > 0) {
+                    host_steps_add(steps, &step);
                     return 1;
                 }
                 if (alt == 0) {
@@ -324,7 +315,8 @@ static int terminal_next_step(HostStep* step) {
                 ungetch(next);
             }
         }
-        if (tty_key_step(key, step)) {
+        if (tty_key_step(key, &step)) {
+            host_steps_add(steps, &step);
             return 1;
         }
     }
@@ -345,6 +337,7 @@ static void terminal_present(const Picture* frame) {
 }
 
 static int terminal_close() {
+    tty_picture_leave();
     set_mouse_reporting(0);
     endwin();
     if (terminal.alternate_screen && pc_in_text_mode()) {
@@ -358,5 +351,5 @@ static int terminal_close() {
     return 1;
 }
 
-const Host host_terminal = {"terminal",    terminal_open,    terminal_next_step,
+const Host host_terminal = {"terminal",    terminal_open,    terminal_next_input,
                             terminal_wait, terminal_present, terminal_close};

@@ -29,8 +29,8 @@ int tty_alt_key_step(int key, HostStep* step);
  * the cell's upper half and whose background its lower half. A half cell is about square,
  * so a picture w pixels wide and h high keeps its shape in c columns and r rows of cells
  * when 2r / c is h / w, r rounded to the nearest. The picture takes the largest such c that
- * fits, never more columns than it has pixels, centred; the status line takes the last row
- * when the picture leaves it free, and the picture is then centred in the rows above.
+ * fits in the rows above the last, which the status line always takes, never more columns
+ * than it has pixels, centred.
  */
 struct TtyLayout {
     int picture_width; // the pixels laid out
@@ -48,10 +48,12 @@ TtyLayout tty_layout(int terminal_columns, int terminal_rows, int picture_width,
 /*
  * The colour of a half cell: column c of the picture's cells covers pixel columns
  * c * w / columns up to (c + 1) * w / columns, and half row k (two to a cell row, the upper
- * first) the pixel rows k * h / (2 rows) up to (k + 1) * h / (2 rows). Its colour is the one
- * that covers most of those pixels, and of two that cover as many the brighter, so that
- * lines and strokes of text one pixel wide keep showing wherever they are the larger part.
- * The frame holds at most 16 colours, as the adapter shows no more. Colours are 0xRRGGBB.
+ * first) the pixel rows k * h / (2 rows) up to (k + 1) * h / (2 rows). Its colour is the
+ * one a person sees there, the average of its pixels; but where one colour fills a whole
+ * pixel row or column of it, a line such as a window's frame or the outline of a drag, the
+ * cell takes that colour (of several such, the one that covers least), so that lines one
+ * pixel wide stay visible and edges stay sharp. The frame holds at most 16 colours, as the
+ * adapter shows no more. Colours are 0xRRGGBB.
  */
 uint32_t tty_half_cell_colour(const Picture* picture, const TtyLayout* layout, int column,
                               int half_row);
@@ -76,6 +78,8 @@ TtyColours tty_colours_choose(const char* no_colour, const char* colour_term, in
 // The nearest colour of the 256 of a terminal's extended palette, from the colour cube and
 // the grey ramp (16..255; the first 16 are the terminal's own and vary).
 int tty_nearest_256(uint32_t rgb);
+// The colour of a number of the extended palette, the first 16 as tty_nearest_ansi takes them.
+uint32_t tty_colour_256(int index);
 // The nearest of the first count (8 or 16) ANSI colours, as terminals commonly show them.
 int tty_nearest_ansi(uint32_t rgb, int count);
 
@@ -91,8 +95,9 @@ int tty_shade(uint32_t rgb);
 void tty_text_init(TtyColours colours);
 // 1 when the text screen differs from what tty_text_draw last showed.
 int tty_text_changed();
-// Draws the top-left 80x25 cells of the text screen, or, on a smaller terminal, one
-// centred line saying the size it needs and has. full: repaint every cell of the terminal.
+// Draws the top-left 80x25 cells of the text screen; on a terminal of 24 rows the first 24,
+// the last row giving way to a line saying the size it needs when the 25th holds something;
+// on a smaller terminal only that line, centred. full: repaint every cell of the terminal.
 void tty_text_draw(int full);
 // Writes the text screen to standard output with the terminal's own sequences, once curses
 // has left the screen, so that the last view stays on the terminal; nothing when it is blank.
@@ -105,6 +110,8 @@ void tty_picture_init(TtyColours colours, int utf8, const char* program, const c
 // a frame like the last sends nothing. full: the terminal's screen is clear or unknown:
 // clear it and send every cell and the status line.
 void tty_picture_draw(const Picture* frame, int full);
+// Puts the terminal's own colours back, as the text screen and the shell expect them.
+void tty_picture_leave();
 // Where the last picture was drawn.
 TtyLayout tty_picture_layout();
 
@@ -143,34 +150,30 @@ int tty_mouse_sgr(const char* text, TtyMouseReport* report);
 // A classic report, the three bytes after "Esc [ M". 1 and the report; 0 as above.
 int tty_mouse_classic(const uint8_t bytes[3], TtyMouseReport* report);
 
-// The mouse as the host has passed it on: the buttons held and the pixel it is at. The
-// terminal reports a motion with a button held as a motion alone, and the classic release
-// does not name its button, so the buttons held are kept here.
-struct TtyMouse {
-    uint32_t buttons; // bit 0 left, bit 1 right
-    int32_t x;
-    int32_t y;
-    uint32_t placed; // x and y are known
-};
-
-// The steps one report makes for the picture at layout: a move to its pixel when that is
-// new, then a press or the releases of the buttons it changes. Returns their count.
-constexpr int TTY_MOUSE_STEPS = 3;
-int tty_mouse_steps(TtyMouse* mouse, const TtyMouseReport* report, const TtyLayout* layout,
-                    HostStep steps[TTY_MOUSE_STEPS]);
+// The steps one report makes for the picture at layout, with pointer the mouse as the host
+// has passed it on: a move to its pixel when that is new, then a press or the releases of
+// the buttons it changes. The terminal reports a motion with a button held as a motion
+// alone, and the classic release does not name its button (it releases all).
+void tty_mouse_steps(HostPointer* pointer, const TtyMouseReport* report, const TtyLayout* layout,
+                     HostSteps* steps);
 
 // --- Signals ---
 
 /*
  * The signals that end the program from a keyboard or a session (interrupt, quit, terminate,
- * hang-up, a broken pipe) write leave and put back the saved terminal modes before the
- * program ends by them, with the status they give. A stop from the keyboard does the same,
+ * hang-up, a broken pipe) and those of a crash (a bad address, a bus error, an illegal
+ * instruction, an arithmetic fault, an abort) write leave, put back the saved terminal modes
+ * and show the messages held back, before the program ends by them, with the status they
+ * give. A stop from the keyboard does the same,
  * then stops; on continuing it puts back the program's modes and writes enter, and
  * tty_signals_resumed says that the screen must be drawn anew. A signal ignored when the
  * program started stays ignored.
  */
 void tty_signals_catch(const char* leave, const char* enter, const termios* saved_modes,
                        const termios* program_modes);
+// The messages held back while the program has the screen: a file to show from its start,
+// and the descriptor of the real standard error to show it on.
+void tty_signals_hold(int held_fd, int stderr_fd);
 void tty_signals_release();
 // 1 once after the program has been continued.
 int tty_signals_resumed();

@@ -1,5 +1,4 @@
-// The browser host's side in the page: the canvas that shows the frames at a whole-number
-// scale; the page's pointer and keys, queued as events until the program takes them; and
+// The browser host's side in the page: the canvas that shows the frames as large as fits; the page's pointer and keys, queued as events until the program takes them; and
 // the turns the program gives the browser. The program runs in the page's own thread, so
 // the browser draws and dispatches input only while the program is suspended (Asyncify)
 // in a wait or after a frame. A function that suspends is called again when the program
@@ -56,18 +55,36 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // The largest whole number of device pixels a frame pixel can take in the window,
-    // with the lines under the canvas below it.
+    // The canvas as large as fits in the window with the lines under it, its shape kept:
+    // a whole number of device pixels a frame pixel where that fills at least most of the
+    // room (FILLED_AT_LEAST), otherwise all of it, the pixels then kept crisp by the
+    // canvas's nearest-neighbour scaling. Never larger than the room, however narrow.
+    FILLED_AT_LEAST: 0.75,
     fit: function() {
       var canvas = page.canvas;
       var ratio = window.devicePixelRatio || 1;
       var below = canvas.parentNode.offsetHeight - canvas.offsetHeight;
       var width = document.documentElement.clientWidth;
-      var height = window.innerHeight - below;
-      var scale = Math.max(1, Math.floor(Math.min(width * ratio / canvas.width,
-                                                  height * ratio / canvas.height)));
-      canvas.style.width = (canvas.width * scale / ratio) + 'px';
-      canvas.style.height = (canvas.height * scale / ratio) + 'px';
+      var height = Math.max(0, window.innerHeight - below);
+      var room = Math.min(width / canvas.width, height / canvas.height);
+      var whole = Math.floor(room * ratio);
+      var scale = whole >= 1 && whole >= page.FILLED_AT_LEAST * room * ratio ? whole / ratio
+                                                                              : room;
+      canvas.style.width = (canvas.width * scale) + 'px';
+      canvas.style.height = (canvas.height * scale) + 'px';
+    },
+
+    // Fits again when the device-pixel ratio changes (a zoom, another screen), which no
+    // resize reports: a query of the ratio now says when it no longer holds.
+    watchRatio: function() {
+      if (!window.matchMedia) return;
+      var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+      query.addEventListener('change', function changed() {
+        query.removeEventListener('change', changed);
+        if (!page.canvas) return;
+        page.fit();
+        page.watchRatio();
+      }, {once: true});
     },
 
     // The frame pixel under a pointer event, through the canvas's scale.
@@ -128,9 +145,29 @@ mergeInto(LibraryManager.library, {
       event.preventDefault();
     },
 
-    listen: function(target, type, handler) {
-      target.addEventListener(type, handler);
-      page.listeners.push([target, type, handler]);
+    // While the program runs the canvas keeps the keyboard: a click elsewhere on the page
+    // gives it back at once, unless the page itself has lost the focus.
+    keepFocus: function() {
+      setTimeout(function() {
+        if (page.listeners.length && document.hasFocus()) page.canvas.focus();
+      }, 0);
+    },
+
+    // A link leaves the running program only once the person says so.
+    linkClick: function(event) {
+      var link = event.target.closest && event.target.closest('a[href]');
+      if (link && !window.confirm(Module['thisProgram'] + ' is running. Leave the page?')) {
+        event.preventDefault();
+      }
+    },
+
+    preventDefault: function(event) {
+      event.preventDefault();
+    },
+
+    listen: function(target, type, handler, capture) {
+      target.addEventListener(type, handler, !!capture);
+      page.listeners.push([target, type, handler, capture]);
     },
 
     // Copies the RGB picture at rgb into image, whose pixels are opaque RGBA.
@@ -166,11 +203,16 @@ mergeInto(LibraryManager.library, {
     page.listen(canvas, 'pointerdown', page.pointerDown);
     page.listen(canvas, 'pointerup', page.pointer);
     page.listen(canvas, 'pointercancel', function() { page.buttonsTo(0); });
-    page.listen(canvas, 'contextmenu', function(event) { event.preventDefault(); });
-    page.listen(canvas, 'keydown', page.keyDown);
+    // The keys the program takes are its own wherever the page's focus is (Tab moves no
+    // focus, Enter follows no link), and a right press opens no menu.
+    page.listen(window, 'contextmenu', page.preventDefault);
+    page.listen(window, 'keydown', page.keyDown, true);
+    page.listen(canvas, 'blur', page.keepFocus);
+    page.listen(document, 'click', page.linkClick, true);
     page.listen(window, 'resize', page.fit);
     page.status('');
     page.fit();
+    page.watchRatio();
     canvas.focus();
     return 1;
   },
@@ -250,7 +292,7 @@ mergeInto(LibraryManager.library, {
   page_close__deps: ['$page'],
   page_close: function() {
     page.listeners.forEach(function(listener) {
-      listener[0].removeEventListener(listener[1], listener[2]);
+      listener[0].removeEventListener(listener[1], listener[2], !!listener[3]);
     });
     page.listeners = [];
     page.canvas.style.cursor = 'default';

@@ -11,19 +11,17 @@ constexpr uint64_t MAX_WAIT_US = 1000000;
 
 static int page_host_open(const HostOptions* options, int* exit_code) {
     if (!page_open()) {
-        std::fprintf(stderr, "%s: the page has no canvas\n", options->program);
+        host_message("%s: the page has no canvas", options->program);
         *exit_code = EXIT_NO_DISPLAY;
         return 0;
     }
     return 1;
 }
 
-static int page_host_next_step(HostStep* step) {
+// The step of one of the page's events; 0 for an event that makes none.
+static int event_step(PageEventKind kind, int32_t x, int32_t y, const char* name, HostStep* step) {
     *step = {};
-    char name[PAGE_KEY_NAME_BYTES] = {};
-    int32_t x = 0;
-    int32_t y = 0;
-    switch (static_cast<PageEventKind>(page_next_event(&x, &y, name, PAGE_KEY_NAME_BYTES))) {
+    switch (kind) {
     case PageEventKind::None:
         return 0;
     case PageEventKind::Move:
@@ -55,6 +53,24 @@ static int page_host_next_step(HostStep* step) {
     return 0;
 }
 
+static int page_host_next_input(HostSteps* steps) {
+    for (;;) {
+        char name[PAGE_KEY_NAME_BYTES] = {};
+        int32_t x = 0;
+        int32_t y = 0;
+        const auto kind =
+            static_cast<PageEventKind>(page_next_event(&x, &y, name, PAGE_KEY_NAME_BYTES));
+        if (kind == PageEventKind::None) {
+            return 0;
+        }
+        HostStep step;
+        if (event_step(kind, x, y, name, &step)) {
+            host_steps_add(steps, &step);
+            return 1;
+        }
+    }
+}
+
 static void page_host_wait(uint64_t timeout_us) {
     page_wait(static_cast<uint32_t>(timeout_us < MAX_WAIT_US ? timeout_us : MAX_WAIT_US));
 }
@@ -68,5 +84,5 @@ static int page_host_close() {
     return 1;
 }
 
-const Host host_browser = {"browser",      page_host_open,    page_host_next_step,
+const Host host_browser = {"browser",      page_host_open,    page_host_next_input,
                            page_host_wait, page_host_present, page_host_close};

@@ -7,7 +7,7 @@
 
 int host_write_png(const Picture* picture, const char* program, const char* path) {
     if (!page_save_png(picture->rgb, picture->width, picture->height, path)) {
-        std::fprintf(stderr, "%s: cannot write %s: the browser did not encode it\n", program, path);
+        host_message("%s: cannot write %s: the browser did not encode it", program, path);
         return 0;
     }
     return 1;

@@ -9,8 +9,6 @@
 
 constexpr int MAX_COLUMNS = 400;
 constexpr int MAX_ROWS = 200;
-constexpr uint32_t LEFT = 1;
-constexpr uint32_t RIGHT = 2;
 
 // A press of a button that is up, or a release of one that is held; the held set follows.
 static void check_button(uint32_t* buttons, uint32_t button, bool down) {
@@ -21,7 +19,7 @@ static void check_button(uint32_t* buttons, uint32_t button, bool down) {
 // Checks the steps of one report against the buttons held before them.
 static void check_steps(const HostStep* steps, int count, const TtyLayout* layout,
                         uint32_t* buttons) {
-    fuzz_check(count >= 0 && count <= TTY_MOUSE_STEPS);
+    fuzz_check(count >= 0 && count <= 3); // a move and the two buttons
     for (int i = 0; i < count; i++) {
         const HostStep& step = steps[i];
         switch (step.kind) {
@@ -31,11 +29,11 @@ static void check_steps(const HostStep* steps, int count, const TtyLayout* layou
             break;
         case StepKind::Down:
         case StepKind::Up:
-            check_button(buttons, LEFT, step.kind == StepKind::Down);
+            check_button(buttons, POINTER_LEFT, step.kind == StepKind::Down);
             break;
         case StepKind::RightDown:
         case StepKind::RightUp:
-            check_button(buttons, RIGHT, step.kind == StepKind::RightDown);
+            check_button(buttons, POINTER_RIGHT, step.kind == StepKind::RightDown);
             break;
         default:
             fuzz_check(false);
@@ -53,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int columns = 1 + static_cast<int>(fuzz_u8(&input)) * MAX_COLUMNS / 256;
     const int rows = 1 + static_cast<int>(fuzz_u8(&input)) * MAX_ROWS / 256;
     const TtyLayout layout = tty_layout(columns, rows, 640, 480);
-    TtyMouse mouse = {};
+    HostPointer pointer = {};
     uint32_t buttons = 0;
     while (input.size > 0) {
         TtyMouseReport report = {};
@@ -88,10 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         }
         if (reported && layout.columns > 0) {
-            HostStep steps[TTY_MOUSE_STEPS];
-            const int count = tty_mouse_steps(&mouse, &report, &layout, steps);
-            check_steps(steps, count, &layout, &buttons);
-            fuzz_check(mouse.buttons == buttons);
+            HostSteps steps = {};
+            tty_mouse_steps(&pointer, &report, &layout, &steps);
+            check_steps(steps.step, steps.count, &layout, &buttons);
+            fuzz_check(pointer.buttons == buttons);
         }
     }
     return 0;
