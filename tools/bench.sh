@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark of a tree, saying each as it starts with how long its last run took,
 # and each case as it ends; counts the program's own instructions per session case; then
-# prints the results as tables. QUICK=1: each case timed
-# briefly, for a run of about a minute.
+# prints the results as tables. QUICK=1: each case timed briefly, for a run of about a
+# minute.
 # $1: the benchmark tree.
 set -euo pipefail
 tree=$1
