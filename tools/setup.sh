@@ -13,7 +13,7 @@ declare -A lists=(
     [web]="cmake ninja-build emscripten"
     [page]="web chromium chromium-driver python3-selenium python3-pil"
     [fuzz]="run clang libclang-rt-14-dev"
-    [bench]="run libbenchmark-dev nlohmann-json3-dev"
+    [bench]="run libbenchmark-dev nlohmann-json3-dev valgrind"
 )
 
 # The packages of the lists named, in the order named, with repeats.
