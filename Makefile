@@ -97,9 +97,11 @@ serve: web
 	@echo "windemo: http://127.0.0.1:8000/  rectview: http://127.0.0.1:8000/rectview.html"
 	@/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory $(WEB) 8000
 
-# Builds the benchmarks, runs every one and prints their results as one table (tools/bench.sh).
+# Builds the benchmarks, runs every one and prints their results as tables (tools/bench.sh).
 # Each case is run for a moment before it is timed: a core that was idle runs slower at
-# first. QUICK=1 times each case briefly, about a minute in all.
+# first. QUICK=1 times each case briefly, about a minute in all. The session cases' own
+# instructions are counted with callgrind (tools/count_instructions.sh), and the tables
+# price them with the bus counts on a 486 with an ISA VGA card.
 BENCH := build/bench
 bench: setup-bench profile
 	@$(CONFIGURE) -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \

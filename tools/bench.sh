@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark of a tree, saying each as it starts with how long its last run took,
-# and each case as it ends; then prints the results as one table. QUICK=1: each case timed
-# briefly, for a run of about a minute.
+# and each case as it ends; counts the program's own instructions per session case; then
+# prints the results as tables. QUICK=1: each case timed briefly, for a run of about a
+# minute.
 # $1: the benchmark tree.
 set -euo pipefail
 tree=$1
@@ -29,4 +30,6 @@ for program in "$tree"/bench/*_bench; do
     done || { cat "$results/$name.log"; exit 1; }
     echo $(($(date +%s) - start)) >"$seconds"
 done
-"$tree"/bench/bench_table "$results"/*.json
+echo "bench: the program's own instructions, counted by tools/count_instructions.sh"
+"$(dirname "$0")"/count_instructions.sh --json "$results/instructions.json" >/dev/null
+"$tree"/bench/bench_table "$results"/*_bench.json "$results/instructions.json"

@@ -13,7 +13,7 @@ declare -A lists=(
     [web]="cmake ninja-build emscripten"
     [page]="web chromium chromium-driver python3-selenium python3-pil"
     [fuzz]="run clang libclang-rt-14-dev"
-    [bench]="run libbenchmark-dev nlohmann-json3-dev"
+    [bench]="run libbenchmark-dev nlohmann-json3-dev valgrind"
     # The DOS build: a 32-bit compiler and the assembler; its runs: the emulator.
     [dos]="g++ g++-multilib nasm"
     [dos-run]="dos dosbox"
