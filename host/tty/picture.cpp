@@ -55,6 +55,8 @@ struct PictureView {
 
 static PictureView view;
 
+static void remember_colour_bytes();
+
 void tty_picture_init(TtyColours colours, int utf8, const char* program, const char* notes) {
     view = {};
     view.colours = colours;
@@ -70,6 +72,7 @@ void tty_picture_init(TtyColours colours, int utf8, const char* program, const c
     view.erase_characters =
         colours != TtyColours::None && tigetflag("bce") > 0 ? tty_capability("ech") : nullptr;
     view.keep_last_cell = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+    remember_colour_bytes();
 }
 
 TtyLayout tty_picture_layout() {
@@ -193,11 +196,54 @@ static int glyph_options(HalfBlockCell cell, CellGlyph options[MAX_GLYPH_OPTIONS
     return 2;
 }
 
+/*
+ * The bytes of a colour change, as colour_sequence makes it, counted without making it for
+ * every choice a row's plan weighs: the bytes that set one colour alone, remembered by code
+ * in a small table, and what sending both in one sequence saves over sending each alone.
+ */
+constexpr size_t REMEMBERED_CODES = 4096;
+
+struct RememberedBytes {
+    int64_t code[2][REMEMBERED_CODES]; // -1: none
+    size_t bytes[2][REMEMBERED_CODES];
+    size_t saved_by_both;
+};
+
+static RememberedBytes remembered;
+
+static size_t one_colour_bytes(int background, int64_t code) {
+    const size_t slot = static_cast<size_t>(code) % REMEMBERED_CODES;
+    if (remembered.code[background][slot] != code) {
+        char sequence[COLOUR_SEQUENCE_BYTES];
+        colour_sequence(sequence, sizeof sequence, background ? nullptr : &code,
+                        background ? &code : nullptr);
+        remembered.code[background][slot] = code;
+        remembered.bytes[background][slot] = std::strlen(sequence);
+    }
+    return remembered.bytes[background][slot];
+}
+
+static void remember_colour_bytes() {
+    for (auto& codes : remembered.code) {
+        for (int64_t& code : codes) {
+            code = -1;
+        }
+    }
+    const int64_t code = 0;
+    char sequence[COLOUR_SEQUENCE_BYTES];
+    colour_sequence(sequence, sizeof sequence, &code, &code);
+    remembered.saved_by_both = one_colour_bytes(0, code) + one_colour_bytes(1, code) -
+                               std::strlen(sequence);
+}
+
 // What the colours and the glyph of an option cost in bytes from the terminal's colours.
 static size_t option_bytes(int64_t foreground, int64_t background, const CellGlyph& glyph) {
-    char sequence[COLOUR_SEQUENCE_BYTES];
-    colours_for(sequence, sizeof sequence, foreground, background, glyph);
-    return std::strlen(sequence) + (glyph.glyph ? std::strlen(glyph.glyph) : 0);
+    const int foreground_changes = glyph.uses_foreground && foreground != glyph.foreground;
+    const int background_changes = background != glyph.background;
+    size_t bytes = glyph.glyph ? std::strlen(glyph.glyph) : 0;
+    bytes += foreground_changes ? one_colour_bytes(0, glyph.foreground) : 0;
+    bytes += background_changes ? one_colour_bytes(1, glyph.background) : 0;
+    return bytes - (foreground_changes && background_changes ? remembered.saved_by_both : 0);
 }
 
 // Of the ways to show a cell, the one that costs least from the terminal's colours.
