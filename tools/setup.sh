@@ -15,6 +15,7 @@ declare -A lists=(
     [fuzz]="run clang libclang-rt-14-dev"
     [bench]="run libbenchmark-dev nlohmann-json3-dev valgrind"
     [dos]="g++ g++-multilib nasm"
+    [pictures]="suite tmux"
 )
 
 # The packages of the lists named, in the order named, with repeats.
