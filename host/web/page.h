@@ -8,14 +8,10 @@
 // What happened on the page, oldest first; page.js gives these numbers.
 enum class PageEventKind : int32_t {
     None = 0,
-    Move = 1, // the pointer to the pixel x, y
-    Down = 2, // the left button
-    Up = 3,
-    RightDown = 4, // the right button
-    RightUp = 5,
-    Key = 6,        // the key of the shared name in name
-    Control = 7,    // Ctrl and a letter: the character code x
-    Screenshot = 8, // F12
+    Pointer = 1,    // the mouse or a finger at the pixel x, y, holding buttons
+    Key = 2,        // the key of the shared name in name
+    Control = 3,    // Ctrl and a letter: the character code x
+    Screenshot = 4, // F12
 };
 
 constexpr int PAGE_KEY_NAME_BYTES = 16;
@@ -23,10 +19,12 @@ constexpr int PAGE_KEY_NAME_BYTES = 16;
 extern "C" {
 // Takes over the canvas and the page's input. 1 on success; 0 when there is no canvas.
 int page_open();
-// The next event, taken out of the queue: its kind, with x and y or the key's name (of at
-// most name_bytes with its end) filled in for the kinds that have them.
-// PageEventKind::None when the queue is empty.
-int32_t page_next_event(int32_t* x, int32_t* y, char* name, int32_t name_bytes);
+// The next event, taken out of the queue: its kind, with x, y and buttons or the key's name
+// (of at most name_bytes with its end) filled in for the kinds that have them. The page's
+// button bits are the pointer's: POINTER_LEFT, POINTER_RIGHT. PageEventKind::None when the
+// queue is empty.
+int32_t page_next_event(int32_t* x, int32_t* y, int32_t* buttons, char* name,
+                        int32_t name_bytes);
 // Gives the browser its turn: returns at the first event or once timeout_us have passed,
 // and at once when an event is waiting.
 void page_wait(uint32_t timeout_us);

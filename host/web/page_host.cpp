@@ -9,48 +9,43 @@
 // The longest sleep the session asks for is a refresh; the bound only keeps it in 32 bits.
 constexpr uint64_t MAX_WAIT_US = 1000000;
 
+// The page's mouse and fingers move the machine's one pointer, as the other hosts' do.
+static HostPointer pointer;
+
 static int page_host_open(const HostOptions* options, int* exit_code) {
     if (!page_open()) {
         host_message("%s: the page has no canvas", options->program);
         *exit_code = EXIT_NO_DISPLAY;
         return 0;
     }
+    pointer = {};
     return 1;
 }
 
-// The step of one of the page's events; 0 for an event that makes none.
-static int event_step(PageEventKind kind, int32_t x, int32_t y, const char* name, HostStep* step) {
-    *step = {};
+// Adds the steps of one of the page's events; 0 for an event that makes none.
+static int event_steps(PageEventKind kind, int32_t x, int32_t y, int32_t buttons,
+                       const char* name, HostSteps* steps) {
+    HostStep step = {};
     switch (kind) {
-    case PageEventKind::None:
-        return 0;
-    case PageEventKind::Move:
-        step->kind = StepKind::Move;
-        step->x = x;
-        step->y = y;
-        return 1;
-    case PageEventKind::Down:
-        step->kind = StepKind::Down;
-        return 1;
-    case PageEventKind::Up:
-        step->kind = StepKind::Up;
-        return 1;
-    case PageEventKind::RightDown:
-        step->kind = StepKind::RightDown;
-        return 1;
-    case PageEventKind::RightUp:
-        step->kind = StepKind::RightUp;
-        return 1;
+    case PageEventKind::Pointer:
+        host_pointer_steps(&pointer, x, y, static_cast<uint32_t>(buttons), steps);
+        return steps->count > 0;
     case PageEventKind::Key:
-        return host_key_step(name, step);
+        if (!host_key_step(name, &step)) {
+            return 0;
+        }
+        break;
     case PageEventKind::Control:
-        *step = host_char_step(static_cast<uint8_t>(x));
-        return 1;
+        step = host_char_step(static_cast<uint8_t>(x));
+        break;
     case PageEventKind::Screenshot:
-        step->kind = StepKind::Screenshot;
-        return 1;
+        step.kind = StepKind::Screenshot;
+        break;
+    default:
+        return 0;
     }
-    return 0;
+    host_steps_add(steps, &step);
+    return 1;
 }
 
 static int page_host_next_input(HostSteps* steps) {
@@ -58,14 +53,13 @@ static int page_host_next_input(HostSteps* steps) {
         char name[PAGE_KEY_NAME_BYTES] = {};
         int32_t x = 0;
         int32_t y = 0;
-        const auto kind =
-            static_cast<PageEventKind>(page_next_event(&x, &y, name, PAGE_KEY_NAME_BYTES));
+        int32_t buttons = 0;
+        const auto kind = static_cast<PageEventKind>(
+            page_next_event(&x, &y, &buttons, name, PAGE_KEY_NAME_BYTES));
         if (kind == PageEventKind::None) {
             return 0;
         }
-        HostStep step;
-        if (event_step(kind, x, y, name, &step)) {
-            host_steps_add(steps, &step);
+        if (event_steps(kind, x, y, buttons, name, steps)) {
             return 1;
         }
     }
