@@ -21,10 +21,14 @@ SKIPPED = 77
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CHROMIUM = '/usr/lib/chromium/chromium'
 DRIVER = '/usr/bin/chromedriver'
-# The steps of both sides: the picture window's title bar, and where the drag takes it.
+# The steps of both sides: the picture window's title bar, where the mouse drags it, and
+# where a finger drags it from there.
 TITLE = (110, 110)
 DROPPED = (190, 170)
+TOUCHED = (140, 250)
 SETTLE_SECONDS = 20
+# What a first visit of windemo may fetch: its page, script, code and service worker.
+FIRST_VISIT_BYTES = 300 * 1024
 
 
 def skip(why):
@@ -122,9 +126,11 @@ def pointer_at(driver, x, y):
     return round(box[0] + (x + 0.5) * box[2]), round(box[1] + (y + 0.5) * box[2])
 
 
-def drag(driver, start, end):
+def drag(driver, start, end, kind='mouse'):
+    """A drag by the mouse, or by a finger when kind is 'touch'."""
     from selenium.webdriver.common.actions.action_builder import ActionBuilder
-    actions = ActionBuilder(driver)
+    from selenium.webdriver.common.actions.pointer_input import PointerInput
+    actions = ActionBuilder(driver, mouse=PointerInput(kind, kind))
     actions.pointer_action.move_to_location(*pointer_at(driver, *start))
     actions.pointer_action.pointer_down()
     middle = ((start[0] + end[0]) // 2, (start[1] + end[1]) // 2)
@@ -148,7 +154,7 @@ def focus_kept(driver, site, failures):
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
     canvas = driver.find_element(By.ID, 'screen')
-    beside = driver.find_element(By.CSS_SELECTOR, 'main p')
+    beside = driver.find_element(By.CSS_SELECTOR, 'main p:not(#keys)')
     ActionChains(driver).context_click(canvas).click(beside).pause(0.2).send_keys(
         Keys.TAB, Keys.ENTER).pause(0.5).perform()
     focused = driver.execute_script('return document.activeElement.id')
@@ -168,6 +174,37 @@ def focus_kept(driver, site, failures):
         failures.append('the link asking first')
 
 
+def key_buttons(driver, site, shots, failures):
+    """The buttons for Esc and Space: hidden beside a mouse; on a touch screen shown, and
+    pressing their keys into rectview. The touch screen is then put away."""
+    from selenium.webdriver.common.by import By
+
+    def shown():
+        return driver.find_element(By.ID, 'keys').is_displayed()
+    print(f'the key buttons with a mouse: shown {shown()}')
+    if shown():
+        failures.append('the key buttons hidden beside a mouse')
+    driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled',
+                           {'enabled': True, 'maxTouchPoints': 1})
+    try:
+        driver.get(site + 'rectview.html')
+        expect_canvas(driver, f'{shots}/rectview.png', 'rectview on a touch screen', failures)
+        print(f'the key buttons on a touch screen: shown {shown()}')
+        if not shown():
+            failures.append('the key buttons shown on a touch screen')
+            return
+        driver.find_element(By.CSS_SELECTOR, 'button[data-key=space]').click()
+        expect_canvas(driver, f'{shots}/rectview_space.png', 'rectview after its Space button',
+                      failures)
+        driver.find_element(By.CSS_SELECTOR, 'button[data-key=esc]').click()
+        ended = wait_for(lambda: 'has ended' in status_line(driver), SETTLE_SECONDS)
+        print(f'rectview after its Esc button: "{status_line(driver)}"')
+        if not ended:
+            failures.append('rectview ending on its Esc button')
+    finally:
+        driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
+
+
 def wait_for(condition, seconds):
     deadline = time.monotonic() + seconds
     while not condition():
@@ -184,6 +221,16 @@ def kept_offline(driver):
               "function(name) { return caches.match(name); })).then("
               "function(kept) { done(kept.every(Boolean)); }, function() { done(false); });")
     return wait_for(lambda: driver.execute_async_script(script), SETTLE_SECONDS)
+
+
+def first_visit(served, failures):
+    """The bytes the first visit fetched up to the start-up screen, within the page's
+    budget."""
+    total = sum(served.values())
+    print(f'windemo: the first visit fetched {total} bytes: '
+          + ', '.join(f'{name} {size}' for name, size in sorted(served.items())))
+    if total > FIRST_VISIT_BYTES:
+        failures.append(f'the first visit fetching {total} bytes')
 
 
 def check_fits(driver, failures):
@@ -209,12 +256,22 @@ def check_fits(driver, failures):
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves quietly, adding the bytes of each file it sends to served, by name."""
+    def __init__(self, *args, served, **kwargs):
+        self.served = served
+        super().__init__(*args, **kwargs)
+
+    def copyfile(self, source, outputfile):
+        name = self.path.split('?', 1)[0].lstrip('/')
+        self.served[name] = self.served.get(name, 0) + os.fstat(source.fileno()).st_size
+        super().copyfile(source, outputfile)
+
     def log_message(self, *args):
         pass
 
 
-def start_server(web):
-    handler = functools.partial(QuietHandler, directory=web)
+def start_server(web, served):
+    handler = functools.partial(QuietHandler, directory=web, served=served)
     server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
@@ -245,12 +302,16 @@ def run(build, work, failures):
     headless_shots(build, 'windemo',
                    'screenshot {shots}/start.png\n'
                    f'move {TITLE[0]} {TITLE[1]}\ndown\nmove {DROPPED[0]} {DROPPED[1]}\nup\n'
-                   'screenshot {shots}/dragged.png\n', shots)
+                   'screenshot {shots}/dragged.png\n'
+                   f'down\nmove {TOUCHED[0]} {TOUCHED[1]}\nup\n'
+                   'screenshot {shots}/touched.png\n', shots)
     headless_shots(build, 'rectview',
                    'screenshot {shots}/rectview.png\nkey right\nkey space\n'
                    'screenshot {shots}/rectview_keys.png\n', shots)
+    headless_shots(build, 'rectview', 'key space\nscreenshot {shots}/rectview_space.png\n', shots)
 
-    server = start_server(web)
+    served = {}
+    server = start_server(web, served)
     site = f'http://127.0.0.1:{server.server_address[1]}/'
     driver = start_browser(os.path.join(work, 'profile'), downloads)
     try:
@@ -258,6 +319,7 @@ def run(build, work, failures):
         driver.get(site + 'windemo.html')
         expect_canvas(driver, f'{shots}/start.png', 'windemo at start-up', failures)
         print(f'windemo: page to start-up screen in {time.monotonic() - loaded:.2f} s')
+        first_visit(served, failures)
         scale = driver.execute_script(
             "var c = document.getElementById('screen');"
             "return c.getBoundingClientRect().width * devicePixelRatio / c.width;")
@@ -280,6 +342,8 @@ def run(build, work, failures):
         print(f'windemo F12 download: {result} differing pixels')
         if result != 0:
             failures.append('F12 download')
+        drag(driver, DROPPED, TOUCHED, 'touch')
+        expect_canvas(driver, f'{shots}/touched.png', 'windemo after a finger\'s drag', failures)
         focus_kept(driver, site, failures)
 
         driver.get(site + 'rectview.html')
@@ -291,6 +355,7 @@ def run(build, work, failures):
         print(f'rectview after Esc: "{status_line(driver)}"')
         if not ended:
             failures.append('rectview ending on Esc')
+        key_buttons(driver, site, shots, failures)
 
         driver.get(site + 'windemo.html')
         kept = kept_offline(driver)
