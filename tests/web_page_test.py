@@ -27,6 +27,12 @@ TITLE = (110, 110)
 DROPPED = (190, 170)
 TOUCHED = (140, 250)
 SETTLE_SECONDS = 20
+# A script the page plays in real time: a drag, Space for the other drag mode, a second
+# drag; its screenshot is the headless host's, which the page leaves out.
+REPLAY = ('wait 300\nmove 110 110\ndown\nwait 60\nmove 150 140\nwait 60\nmove 250 200\n'
+          'wait 60\nup\nwait 100\nkey space\nwait 100\nmove 260 210\ndown\nwait 60\n'
+          'move 200 300\nwait 60\nup\nwait 500\nscreenshot {shots}/replayed.png\n')
+BAD_SCRIPT = 'move 10 10\njump 3\n'
 # What a first visit of windemo may fetch: its page, script, code and service worker.
 FIRST_VISIT_BYTES = 300 * 1024
 
@@ -174,6 +180,36 @@ def focus_kept(driver, site, failures):
         failures.append('the link asking first')
 
 
+def replays(driver, build, web, site, work, failures):
+    """A script named by ?script= plays to its end and leaves the headless host's screen;
+    a bad one chosen with the button is refused with the headless host's message."""
+    from selenium.webdriver.common.by import By
+    served_script = os.path.join(web, 'replay.script')
+    with open(served_script, 'w') as file:
+        file.write(REPLAY.format(shots='.'))
+    try:
+        driver.get(site + 'windemo.html?script=replay.script')
+        played = wait_for(lambda: 'played to its end' in status_line(driver), SETTLE_SECONDS)
+    finally:
+        os.remove(served_script)
+    print(f'windemo playing replay.script: "{status_line(driver)}"')
+    if not played:
+        failures.append('the script played to its end')
+    expect_canvas(driver, f'{work}/shots/replayed.png', 'windemo after the script', failures)
+
+    bad = os.path.join(work, 'bad.script')
+    with open(bad, 'w') as file:
+        file.write(BAD_SCRIPT)
+    headless = subprocess.run([os.path.join(build, 'windemo', 'windemo'), '--script',
+                               'bad.script'], cwd=work, stderr=subprocess.PIPE, text=True)
+    expected = headless.stderr.strip()
+    driver.find_element(By.ID, 'script-file').send_keys(bad)
+    said = wait_for(lambda: status_line(driver) == expected, SETTLE_SECONDS)
+    print(f'windemo given bad.script: "{status_line(driver)}", the headless host: "{expected}"')
+    if not said or not expected:
+        failures.append('the message of a bad script')
+
+
 def key_buttons(driver, site, shots, failures):
     """The buttons for Esc and Space: hidden beside a mouse; on a touch screen shown, and
     pressing their keys into rectview. The touch screen is then put away."""
@@ -251,7 +287,7 @@ def check_fits(driver, failures):
                 or shown_height > room_height + 0.5 or shown_width < 0.75 * room * 640
                 or abs(shown_width * 3 - shown_height * 4) > 2):
             failures.append(f'the canvas at {width}x{height}: {box}')
-    driver.set_window_size(1500, 1200)
+    driver.set_window_size(1500, 1300)
     time.sleep(0.5)
 
 
@@ -284,7 +320,7 @@ def start_browser(profile, downloads):
     options.binary_location = CHROMIUM
     for flag in ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                  '--disable-background-networking', '--disable-component-update',
-                 '--disable-sync', f'--user-data-dir={profile}', '--window-size=1500,1200']:
+                 '--disable-sync', f'--user-data-dir={profile}', '--window-size=1500,1300']:
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument('--no-sandbox')
@@ -309,6 +345,7 @@ def run(build, work, failures):
                    'screenshot {shots}/rectview.png\nkey right\nkey space\n'
                    'screenshot {shots}/rectview_keys.png\n', shots)
     headless_shots(build, 'rectview', 'key space\nscreenshot {shots}/rectview_space.png\n', shots)
+    headless_shots(build, 'windemo', REPLAY, shots)
 
     served = {}
     server = start_server(web, served)
@@ -345,6 +382,7 @@ def run(build, work, failures):
         drag(driver, DROPPED, TOUCHED, 'touch')
         expect_canvas(driver, f'{shots}/touched.png', 'windemo after a finger\'s drag', failures)
         focus_kept(driver, site, failures)
+        replays(driver, build, web, site, work, failures)
 
         driver.get(site + 'rectview.html')
         expect_canvas(driver, f'{shots}/rectview.png', 'rectview at start-up', failures)

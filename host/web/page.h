@@ -1,6 +1,7 @@
 // Inside the browser host: what the page's script (page.js) does for it. The page keeps
-// the canvas, queues what the person does on it, and lets the program sleep or yield to
-// the browser, which shows a frame and runs its events only while the program waits.
+// the canvas, queues what the person does on it (a script to play among it), and lets the
+// program sleep or yield to the browser, which shows a frame and runs its events only
+// while the program waits. What the program writes on stderr the page shows.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +13,18 @@ enum class PageEventKind : int32_t {
     Key = 2,        // the key of the shared name in name
     Control = 3,    // Ctrl and a letter: the character code x
     Screenshot = 4, // F12
+    Script = 5,     // a script to play, in the file at page_open's script_path; name: its name
 };
 
-constexpr int PAGE_KEY_NAME_BYTES = 16;
+// A key's name or a script's, with its end.
+constexpr int PAGE_NAME_BYTES = 256;
 
 extern "C" {
-// Takes over the canvas and the page's input. 1 on success; 0 when there is no canvas.
-int page_open();
+// Takes over the canvas and the page's input; a script the person gives (dropped on the
+// page, chosen with its button, or named by ?script=URL) the page writes to script_path
+// in the program's file system before it queues its event. 1 on success; 0 when there is
+// no canvas.
+int page_open(const char* script_path);
 // The next event, taken out of the queue: its kind, with x, y and buttons or the key's name
 // (of at most name_bytes with its end) filled in for the kinds that have them. The page's
 // button bits are the pointer's: POINTER_LEFT, POINTER_RIGHT. PageEventKind::None when the

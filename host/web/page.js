@@ -1,4 +1,5 @@
-// The browser host's side in the page: the canvas that shows the frames as large as fits; the page's pointer and keys, queued as events until the program takes them; and
+// The browser host's side in the page: the canvas that shows the frames as large as fits;
+// the page's pointer, keys and scripts, queued as events until the program takes them; and
 // the turns the program gives the browser. The program runs in the page's own thread, so
 // the browser draws and dispatches input only while the program is suspended (Asyncify)
 // in a wait or after a frame. A function that suspends is called again when the program
@@ -19,7 +20,8 @@ mergeInto(LibraryManager.library, {
     turnTaker: null,
     listeners: [],
 
-    KIND: {pointer: 1, key: 2, control: 3, screenshot: 4},
+    KIND: {pointer: 1, key: 2, control: 3, screenshot: 4, script: 5},
+    scriptPath: '', // where a script to play is written for the program
     // The page's keys by the shared names of the PC keyboard's keys.
     KEY_NAMES: {
       'Escape': 'esc', ' ': 'space', 'Enter': 'enter', 'Tab': 'tab', 'Backspace': 'backspace',
@@ -136,6 +138,50 @@ mergeInto(LibraryManager.library, {
       page.canvas.focus();
     },
 
+    // A script to play: written where the program reads it, then queued by its name.
+    play: function(name, text) {
+      if (!page.listeners.length) return;
+      FS.writeFile(page.scriptPath, text);
+      page.push(page.KIND.script, 0, 0, 0, name);
+    },
+
+    playFile: function(file) {
+      file.text().then(function(text) { page.play(file.name, text); }, function(error) {
+        page.status('cannot read ' + file.name + ': ' + error.message);
+      });
+    },
+
+    playFromAddress: function(address) {
+      fetch(address).then(function(response) {
+        if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+        return response.text();
+      }).then(function(text) { page.play(address, text); }, function(error) {
+        page.status('cannot fetch the script ' + address + ': ' + error.message);
+      });
+    },
+
+    // Scripts come dropped on the page, chosen with the button, or named by ?script=URL.
+    takeScripts: function() {
+      var button = document.getElementById('play');
+      var chooser = document.getElementById('script-file');
+      if (button && chooser) {
+        page.listen(button, 'click', function() { chooser.click(); });
+        page.listen(chooser, 'change', function() {
+          var file = chooser.files[0];
+          chooser.value = '';
+          if (file) page.playFile(file);
+        });
+      }
+      page.listen(window, 'dragover', page.preventDefault);
+      page.listen(window, 'drop', function(event) {
+        event.preventDefault();
+        var file = event.dataTransfer.files[0];
+        if (file) page.playFile(file);
+      });
+      var address = new URLSearchParams(window.location.search).get('script');
+      if (address) page.playFromAddress(address);
+    },
+
     // While the program runs the canvas keeps the keyboard: a click elsewhere on the page
     // gives it back at once, unless the page itself has lost the focus.
     keepFocus: function() {
@@ -178,15 +224,15 @@ mergeInto(LibraryManager.library, {
       var status = document.getElementById('status');
       if (!status) return;
       status.textContent = text;
-      status.hidden = !text;
     }
   },
 
-  page_open__deps: ['$page'],
-  page_open: function() {
+  page_open__deps: ['$page', '$FS'],
+  page_open: function(script_path) {
     var canvas = Module['canvas'];
     if (!canvas || !canvas.getContext) return 0;
     page.canvas = canvas;
+    page.scriptPath = UTF8ToString(script_path);
     page.context = canvas.getContext('2d');
     page.channel = new MessageChannel();
     page.channel.port1.onmessage = page.endTurn;
@@ -204,6 +250,7 @@ mergeInto(LibraryManager.library, {
     });
     page.listen(document, 'click', page.linkClick, true);
     page.listen(window, 'resize', page.fit);
+    page.takeScripts();
     page.status('');
     page.fit();
     page.watchRatio();

@@ -1,8 +1,9 @@
-// The browser host: the adapter's picture on the page's canvas, the mouse and keys of the
-// page as steps. The program runs in the page's own thread, so each wait and each frame
+// The browser host: the adapter's picture on the page's canvas, the mouse, fingers and keys
+// of the page as steps, and a script given to the page played. The program runs in the page's own thread, so each wait and each frame
 // hands the browser its turn (see page.js).
 #include "host/host.h"
 #include "host/web/page.h"
+#include "host/web/replay.h"
 
 #include <cstdio>
 
@@ -13,7 +14,7 @@ constexpr uint64_t MAX_WAIT_US = 1000000;
 static HostPointer pointer;
 
 static int page_host_open(const HostOptions* options, int* exit_code) {
-    if (!page_open()) {
+    if (!page_open(REPLAY_SCRIPT_PATH)) {
         host_message("%s: the page has no canvas", options->program);
         *exit_code = EXIT_NO_DISPLAY;
         return 0;
@@ -48,24 +49,29 @@ static int event_steps(PageEventKind kind, int32_t x, int32_t y, int32_t buttons
     return 1;
 }
 
+// The page's events in order; a script among them plays, and while it does the person's
+// own events make no steps.
 static int page_host_next_input(HostSteps* steps) {
     for (;;) {
-        char name[PAGE_KEY_NAME_BYTES] = {};
+        char name[PAGE_NAME_BYTES] = {};
         int32_t x = 0;
         int32_t y = 0;
         int32_t buttons = 0;
         const auto kind = static_cast<PageEventKind>(
-            page_next_event(&x, &y, &buttons, name, PAGE_KEY_NAME_BYTES));
+            page_next_event(&x, &y, &buttons, name, PAGE_NAME_BYTES));
         if (kind == PageEventKind::None) {
-            return 0;
+            return replay_next(steps);
         }
-        if (event_steps(kind, x, y, buttons, name, steps)) {
+        if (kind == PageEventKind::Script) {
+            replay_begin(name, &pointer);
+        } else if (!replay_playing() && event_steps(kind, x, y, buttons, name, steps)) {
             return 1;
         }
     }
 }
 
 static void page_host_wait(uint64_t timeout_us) {
+    timeout_us = replay_timeout_us(timeout_us);
     page_wait(static_cast<uint32_t>(timeout_us < MAX_WAIT_US ? timeout_us : MAX_WAIT_US));
 }
 
@@ -74,6 +80,7 @@ static void page_host_present(const Picture* frame) {
 }
 
 static int page_host_close() {
+    replay_stop();
     page_close();
     return 1;
 }
