@@ -1,4 +1,5 @@
-# Short commands over the CMake build. Every target installs what is missing first.
+# Short commands over the CMake build. Every target first installs what it uses and is
+# missing (tools/setup.sh, one list a target).
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 TEST := build/test
@@ -12,21 +13,28 @@ run: windemo
 setup:
 	@tools/setup.sh
 
+setup-%:
+	@tools/setup.sh $*
+
+# Configures a tree (-B) quietly: what CMake said shows only when it fails.
+CMAKE := cmake -S . -G Ninja
+CONFIGURE := tools/quietly.sh $(CMAKE)
+
 # Release builds are compiled by profile feedback: a tree built to count its branches runs
 # the fixed scripts of tests/trace_scripts, and the release and benchmark trees are compiled
 # by those counts. What the programs do stays the same; only the compiled code is laid out
 # for the ways the runs took.
 PROFILE_TREE := build/profile
 PROFILE := $(abspath $(PROFILE_TREE))/counts
-profile: setup
-	@cmake -S . -B $(PROFILE_TREE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
-		-DPROFILE_GENERATE=$(PROFILE) >/dev/null
+profile: setup-run
+	@$(CONFIGURE) -B $(PROFILE_TREE) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
+		-DPROFILE_GENERATE=$(PROFILE)
 	@cmake --build $(PROFILE_TREE) -j $(JOBS)
 	@tools/train.sh $(PROFILE_TREE) $(PROFILE)
 
 release: profile
-	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
-		-DPROFILE_USE=$(PROFILE) >/dev/null
+	@$(CONFIGURE) -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
+		-DPROFILE_USE=$(PROFILE)
 	@cmake --build $(RELEASE) -j $(JOBS)
 
 rectview: release
@@ -36,26 +44,25 @@ rectview: release
 windemo: release
 	@cd $(RELEASE)/windemo && ./windemo
 
-CONFIGURE_TEST := cmake -S . -B $(TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+CONFIGURE_TEST := $(CONFIGURE) -B $(TEST) -DCMAKE_BUILD_TYPE=Debug \
 	-DWARNINGS_AS_ERRORS=ON -DSANITIZE=address,undefined
 
 # The suite: everything under address and undefined-behaviour sanitizers, then the tests
-# that use threads under the thread sanitizer.
-test: setup
-	@$(CONFIGURE_TEST) >/dev/null
+# that use threads under the thread sanitizer; one verdict line for both comes last.
+test: setup-test
+	@$(CONFIGURE_TEST)
 	@cmake --build $(TEST) -j $(JOBS)
-	@ctest --test-dir $(TEST) --output-on-failure -j $(JOBS)
-	@cmake -S . -B $(THREAD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWARNINGS_AS_ERRORS=ON \
-		-DSANITIZE=thread >/dev/null
+	@$(CONFIGURE) -B $(THREAD) -DCMAKE_BUILD_TYPE=Debug -DWARNINGS_AS_ERRORS=ON \
+		-DSANITIZE=thread
 	@cmake --build $(THREAD) -j $(JOBS) --target input_test
-	@$(THREAD)/tests/input_test --gtest_brief=1
+	@JOBS=$(JOBS) tools/suite.sh $(TEST) $(THREAD)/tests/input_test
 
 # The README's pictures in doc/, made by the headless host; and a drag under the paint flash
 # and the bus panel as the window shows it on SDL's offscreen driver, kept by the test that
 # checks that step.
-pictures: release
+pictures: setup-suite release
 	@tools/pictures.sh $(RELEASE) doc
-	@$(CONFIGURE_TEST) >/dev/null
+	@$(CONFIGURE_TEST)
 	@cmake --build $(TEST) -j $(JOBS) --target host_flash_test
 	@FLASH_PICTURE=$(CURDIR)/doc/flash_drag.png $(TEST)/tests/host_flash_test --gtest_brief=1 \
 		--gtest_filter=WindowViews.DragStepShowsItsWritesAndCounts
@@ -64,31 +71,26 @@ pictures: release
 # its script and WebAssembly; `make serve` serves them on this machine.
 WEB := build/web
 WEB_TREE := build/emscripten
-web: setup
-	@emcmake cmake -S . -B $(WEB_TREE) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-		-DWEB_DIR=$(abspath $(WEB)) >/dev/null
+web: setup-web
+	@tools/quietly.sh emcmake $(CMAKE) -B $(WEB_TREE) -DCMAKE_BUILD_TYPE=Release \
+		-DWEB_DIR=$(abspath $(WEB))
 	@cmake --build $(WEB_TREE) -j $(JOBS)
 
 serve: web
 	@echo "windemo: http://127.0.0.1:8000/  rectview: http://127.0.0.1:8000/rectview.html"
 	@/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory $(WEB) 8000
 
-# Builds the benchmarks, runs every one and prints their results as one table. Each case is
-# run for a moment before it is timed: a core that was idle runs slower at first.
+# Builds the benchmarks, runs every one and prints their results as tables (tools/bench.sh).
+# Each case is run for a moment before it is timed: a core that was idle runs slower at
+# first. QUICK=1 times each case briefly, about a minute in all. The session cases' own
+# instructions are counted with callgrind (tools/count_instructions.sh), and the tables
+# price them with the bus counts on a 486 with an ISA VGA card.
 BENCH := build/bench
-bench: profile
-	@cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
-		-DBUILD_BENCHMARKS=ON -DPROFILE_USE=$(PROFILE) >/dev/null
+bench: setup-bench profile
+	@$(CONFIGURE) -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
+		-DBUILD_BENCHMARKS=ON -DPROFILE_USE=$(PROFILE)
 	@cmake --build $(BENCH) -j $(JOBS)
-	@rm -rf $(BENCH)/results && mkdir -p $(BENCH)/results
-	@for b in $(BENCH)/bench/*_bench; do \
-		r=$(BENCH)/results/$$(basename $$b); \
-		echo "running $$(basename $$b)"; \
-		$$b --benchmark_min_warmup_time=0.5 --benchmark_out=$$r.json \
-			--benchmark_out_format=json >$$r.log 2>&1 || \
-			{ cat $$r.log; exit 1; }; \
-	done
-	@$(BENCH)/bench/bench_table $(BENCH)/results/*.json
+	@QUICK=$(QUICK) tools/bench.sh $(BENCH)
 
 benchmarks: bench
 
@@ -101,10 +103,10 @@ FUZZ_TARGETS := $(patsubst tests/fuzz/%_fuzz.cpp,%,$(wildcard tests/fuzz/*_fuzz.
 FUZZ_BUDGET ?= 150
 FUZZ_SECONDS ?= $(shell n=$$(( $(FUZZ_BUDGET) / $(words $(FUZZ_TARGETS)) )); \
 	[ $$n -ge 1 ] && echo $$n || echo 1)
-fuzz: setup
-	@cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+fuzz: setup-fuzz
+	@$(CONFIGURE) -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTS=OFF -DFUZZ=ON \
-		-DSANITIZE=address,undefined,fuzzer-no-link >/dev/null
+		-DSANITIZE=address,undefined,fuzzer-no-link
 	@cmake --build build/fuzz -j $(JOBS)
 	@for t in $(FUZZ_TARGETS); do \
 		mkdir -p build/fuzz/corpus/$$t; \
@@ -119,9 +121,9 @@ fuzz: setup
 
 # The soak: a million random pointer events and drags through windemo on the headless host,
 # beside a run of ten thousand (tests/soak.sh); optimised, with the assertions kept.
-soak: setup
-	@cmake -S . -B build/soak -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 \
-		-DWARNINGS_AS_ERRORS=ON >/dev/null
+soak: setup-suite
+	@$(CONFIGURE) -B build/soak -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 \
+		-DWARNINGS_AS_ERRORS=ON
 	@cmake --build build/soak -j $(JOBS) --target soak
 	@tests/soak.sh build/soak/tests/soak
 

@@ -1,8 +1,8 @@
 // The speed of the software PC under the desktop's real work: a whole painting-heavy session
 // of windemo on the headless host, one pointer move, one step of a drag that follows every
-// motion and the start-up (frame_bench times the planes-to-RGB frame). Beside each time, the
-// bus operations of each kind per call and all of them per second of the host's time, which
-// together say how fast the model runs.
+// motion and one under the rate limit, and the start-up (frame_bench times the planes-to-RGB
+// frame). Beside each time, the bus operations of each kind per call and all of them per
+// second of the host's time, which together say how fast the model runs.
 #include "host/host.h"
 #include "input/input.h"
 #include "pc/pc.h"
@@ -182,12 +182,13 @@ void session_pointer_move(benchmark::State& state, int32_t x, int32_t y) {
 BENCHMARK_CAPTURE(session_pointer_move, desktop, 560, 440)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(session_pointer_move, windows, 200, 200)->Unit(benchmark::kMicrosecond);
 
-// A drag that follows every motion: the picture window, taken by its title, moved three
-// pixels right and two down and back, pointer, outline and window at each step.
-void session_follow_drag_step(benchmark::State& state) {
+// A drag of the picture window, taken by its title, moved three pixels right and two down
+// and back: following every motion, pointer, outline and window at each step; or under the
+// rate limit, the window held back while the clock stands, pointer and outline only.
+void session_drag_step(benchmark::State& state, uint32_t rate_limit) {
     start_demo();
     loop = {};
-    loop.drag.rate_limit = 0;
+    loop.drag.rate_limit = rate_limit;
     pass_with_event(1, 200, 110);
     pc_counters_clear();
     int32_t step = 1;
@@ -197,6 +198,13 @@ void session_follow_drag_step(benchmark::State& state) {
     }
     report_bus(state, pc_counters());
 }
+void session_follow_drag_step(benchmark::State& state) {
+    session_drag_step(state, 0);
+}
+void session_rate_drag_step(benchmark::State& state) {
+    session_drag_step(state, 1);
+}
 BENCHMARK(session_follow_drag_step)->Unit(benchmark::kMicrosecond);
+BENCHMARK(session_rate_drag_step)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -155,7 +155,10 @@ static void write_header(const HostOptions* options, int argc, char** argv) {
     put_char(&ran, ' ');
     put_text(&ran, HOST_VERSION);
     put_char(&ran, ':');
-    for (int i = 0; i < argc; i++) {
+    // The program's name stands for argv[0], which names a path on the machine it ran on.
+    put_char(&ran, ' ');
+    put_word(&ran, options->program);
+    for (int i = 1; i < argc; i++) {
         put_char(&ran, ' ');
         put_word(&ran, argv[i]);
     }

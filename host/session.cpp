@@ -116,7 +116,9 @@ static void screenshot(const HostStep* step, uint32_t named_here) {
     if (!written) {
         session.failed = 1;
     } else if (named_here) {
-        host_message("%s: wrote %s", session.options->program, step->path);
+        char full[OUTPUT_PATH_BYTES];
+        host_output_full_path(step->path, full);
+        host_message("%s: wrote %s", session.options->program, full);
     }
 }
 

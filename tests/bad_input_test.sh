@@ -139,13 +139,20 @@ grep -q "cannot write $long_name: .*up to its last whole line" "$work/err" ||
 run "$windemo" --script session.txt
 [ "$code" -eq 0 ] || fail "recording past the file size limit: its replay exits $code ($err)"
 
-# No display, or one that does not answer: --window says so in one line and ends with 1 at
-# once; the default host falls back to the terminal, here none, without a word about it.
-no_display=(env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER)
-for display in "" ":7919"; do
-    expect "--window, DISPLAY '$display'" 1 "^windemo: no display for a window: " \
-        "${no_display[@]}" DISPLAY="$display" timeout 5 "$windemo" --window
-    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "--window, DISPLAY '$display': stderr '$err'"
+# No display, or one that does not answer: --window says so in one line that names the
+# display and ends with 1 at once; the default host falls back to the terminal, here none,
+# without a word about it. Wayland's library looks for its socket in XDG_RUNTIME_DIR, and
+# speaks without it.
+no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work")
+for row in "DISPLAY=|DISPLAY and WAYLAND_DISPLAY are not set" \
+    'DISPLAY=:7919|cannot open display ":7919"' \
+    'WAYLAND_DISPLAY=nowhere-7919|cannot open display "nowhere-7919"' \
+    'DISPLAY=:7919 WAYLAND_DISPLAY=nowhere-7919|cannot open display ":7919" nor "nowhere-7919"'; do
+    names=${row%%|*}
+    # shellcheck disable=SC2086 # the names are words
+    expect "--window, $names" 1 "^windemo: no display for a window: ${row#*|}$" \
+        "${no_display[@]}" $names timeout 5 "$windemo" --window
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "--window, $names: stderr '$err'"
 done
 expect "default host, DISPLAY that does not answer" 1 "needs a terminal" \
     "${no_display[@]}" DISPLAY=:7919 "$windemo"

@@ -538,7 +538,7 @@ void expect_panel_shows(const Output& output, const PanelFigures& figures) {
                     const int y = PANEL_MARGIN + line * PANEL_GLYPH_HEIGHT + row;
                     const bool ink = font8x16[code * 16 + row] >> (7 - dot) & 1;
                     const uint32_t shown = rgb_at(&output.rgb[(y * 640 + x) * 3]);
-                    wrong += ink != (shown == (PANEL_INK & 0xFFFFFF));
+                    wrong += ink != (shown == (panel_ink(line) & 0xFFFFFF));
                 }
             }
         }
@@ -699,3 +699,19 @@ TEST_F(WindowViews, TextCellWriteTintsItsCell) {
 }
 
 } // namespace
+
+// The panel explains the flash: each kind's tint is the ink of a line that names something.
+TEST(Panel, LegendShowsEveryTintWithItsName) {
+    std::array<std::array<char, PANEL_COLUMNS + 1>, PANEL_LINES> lines{};
+    const PanelFigures figures{};
+    panel_text(&figures, &lines);
+    for (uint32_t kind = 0; kind < PAINT_KINDS; ++kind) {
+        int named = 0;
+        for (int line = 0; line < PANEL_LINES; ++line) {
+            const std::string text = lines[line].data();
+            named += (panel_ink(line) & 0xFFFFFF) == paint_kind_colours[kind] &&
+                     text.find_first_not_of(' ') != std::string::npos;
+        }
+        EXPECT_EQ(named, 1) << "kind " << kind;
+    }
+}

@@ -140,7 +140,7 @@ TEST(RecordHeader, AnyCommandLineMakesOneLineAScriptCanHold) {
     std::string long_word(600, 'x');
     std::string quoted = "it's";
     std::string two_lines = "a\nb";
-    std::string program = "test";
+    std::string program = "/home/me/build/test"; // named in the header by its name alone
     std::string record = "--record";
     std::vector<char*> argv = {program.data(),
                                quoted.data(),

@@ -326,12 +326,14 @@ TEST_F(WindowHost, ResizedWindowKeepsThePictureWholeAndThePointerOnIt) {
     int33(0x0007, 0, 5112);
     int33(0x0008, 0, 3832);
     settle(); // the first frame
+    // The dummy driver's display, 1024x768, holds only 1x: the scale asked for is too large,
+    // and the window opens at the largest that fits.
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window, &width, &height);
-    EXPECT_EQ(width, 1280);
-    EXPECT_EQ(height, 960);
-    EXPECT_STREQ(SDL_GetWindowTitle(window), "test - 2x");
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "test - 1x");
 
     const struct {
         int width, height;

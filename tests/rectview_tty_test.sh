@@ -114,7 +114,7 @@ sleep 600
 SH
 tmux_ new-session -d -s dumb -x 80 -y 25 "sh $work/dumb.sh"
 if wait_for dumb "^exit 1"; then
-    grep -q "cannot place its cursor" "$work/dumb_error" ||
+    grep -q "^rectview: TERM=dumb cannot place its cursor" "$work/dumb_error" ||
         fail "dumb terminal: stderr is '$(cat "$work/dumb_error")'"
 fi
 

@@ -137,7 +137,8 @@ check_signals() { # ready [NAME=value...]
         esac
         wait_for "$session" "^exit $((128 + $(kill -l "$signal")))" || continue
         for number in 0001 0002; do
-            pane "$session" | grep -q "wrote $name-$number.png" ||
+            tmux_ capture-pane -p -J -t "$session" |
+                grep -qF "wrote $(cd "$work/run" && pwd -P)/$name-$number.png" ||
                 fail "after SIG$signal: the message of screenshot $number was not shown"
         done
         check_terminal_sane "$session" "after SIG$signal"

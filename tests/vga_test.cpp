@@ -1,5 +1,6 @@
 // The display driver: colour tables and the dither, span geometry and picture pixels, then
 // every primitive on the software PC, read back from its planes and its bus counters.
+#include "bus_trace.h"
 #include "dos/dos.h"
 #include "geometry/geometry.h"
 #include "pc/machine.h"
@@ -245,28 +246,6 @@ Pixels screen_pixels() {
 uint8_t register_read(uint16_t index_port, uint8_t index) {
     dos::port_out8(index_port, index);
     return dos::port_in8(static_cast<uint16_t>(index_port + 1));
-}
-
-// The bus operations that draw performs, one per line as the trace writes them, with the
-// values the model returns to reads dropped: what is left is what the driver chose.
-template <typename Draw> std::vector<std::string> trace_of(Draw draw) {
-    FILE* file = tmpfile();
-    pc_trace(file);
-    draw();
-    pc_trace(nullptr);
-    rewind(file);
-    std::vector<std::string> lines;
-    char text[80];
-    while (fgets(text, sizeof text, file)) {
-        std::string line(text);
-        line.pop_back();
-        if (line.rfind("rd ", 0) == 0 || line.rfind("in8 ", 0) == 0) {
-            line.erase(line.rfind(' '));
-        }
-        lines.push_back(line);
-    }
-    fclose(file);
-    return lines;
 }
 
 std::string joined(const std::vector<std::string>& lines) {
@@ -957,6 +936,14 @@ class Blitting : public Drawing {
                    PICTURE_HEIGHT, sx1, sy1, sx2, sy2);
     }
 
+    // A random rectangle of the picture's pixels.
+    static Rect random_part(std::mt19937& random) {
+        const auto x1 = static_cast<int32_t>(random() % PICTURE_WIDTH);
+        const auto y1 = static_cast<int32_t>(random() % PICTURE_HEIGHT);
+        return {x1, y1, x1 + static_cast<int32_t>(random() % (PICTURE_WIDTH - x1)),
+                y1 + static_cast<int32_t>(random() % (PICTURE_HEIGHT - y1))};
+    }
+
     std::vector<uint8_t> picture24 = make_picture(PICTURE_WIDTH, PICTURE_HEIGHT, 24, 7);
     std::vector<uint8_t> picture32 = make_picture(PICTURE_WIDTH, PICTURE_HEIGHT, 32, 7);
     std::vector<uint8_t> picture16 = make_picture(PICTURE_WIDTH, PICTURE_HEIGHT, 16, 7);
@@ -1041,6 +1028,52 @@ TEST_F(Blitting, RowRegisterSequence) {
                              "out16 3C4 0402\nwr 0050 00\nwr 0051 00\n"
                              "out16 3C4 0802\nwr 0050 01\nwr 0051 80\n"
                              "out16 3C4 0F02\n");
+}
+
+// Rows dithered once by dither_planes, as if the picture's top-left pixel stood at (ox, oy),
+// and written by blit_planes from any place in them, make the bus operations and the
+// pixels of blit_image drawing that part of the picture there, the screen's edges included.
+TEST_F(Blitting, PreDitheredRowsWriteAsTheBlitDoes) {
+    constexpr uint32_t PLANE_BYTES = (7 + PICTURE_WIDTH - 1) / 8 + 1;
+    constexpr uint32_t ROW_BYTES = 4 * PLANE_BYTES;
+    std::vector<uint8_t> rows(PICTURE_HEIGHT * ROW_BYTES);
+    for (const uint32_t seed : test_seeds(1)) {
+        SCOPED_TRACE(seed_note(seed));
+        std::mt19937 random(seed);
+        for (int round = 0; round < 40 && !HasFailure(); ++round) {
+            const int32_t ox = static_cast<int32_t>(random() % 800) - 100;
+            const int32_t oy = static_cast<int32_t>(random() % 600) - 100;
+            for (uint32_t r = 0; r < PICTURE_HEIGHT; ++r) {
+                dither_planes(&picture24[r * PICTURE_WIDTH * 3], 24, ox & 7,
+                              (ox & 7) + PICTURE_WIDTH - 1, oy + static_cast<int32_t>(r),
+                              &rows[r * ROW_BYTES], PLANE_BYTES);
+            }
+            const Rect part = random_part(random);
+            const int32_t x1 = std::max(ox + part.x1, 0), y1 = std::max(oy + part.y1, 0);
+            const int32_t x2 = std::min(ox + part.x2, W - 1), y2 = std::min(oy + part.y2, H - 1);
+            if (x1 > x2 || y1 > y2) {
+                continue;
+            }
+            SCOPED_TRACE("round " + std::to_string(round) + ", screen (" + std::to_string(x1) +
+                         ", " + std::to_string(y1) + ", " + std::to_string(x2) + ", " +
+                         std::to_string(y2) + ")");
+            load_noise(seed + round);
+            const auto blitted = trace_of([&] {
+                blit(ox + part.x1, oy + part.y1, 24, static_cast<uint32_t>(part.x1),
+                     static_cast<uint32_t>(part.y1), static_cast<uint32_t>(part.x2),
+                     static_cast<uint32_t>(part.y2));
+            });
+            const Pixels blitted_pixels = screen_pixels();
+            load_noise(seed + round);
+            const uint32_t first = static_cast<uint32_t>(y1 - oy) * ROW_BYTES +
+                                   static_cast<uint32_t>((x1 >> 3) - (ox >> 3));
+            const auto written = trace_of([&] {
+                blit_planes(&screen, x1, y1, x2, y2, &rows[first], PLANE_BYTES, ROW_BYTES);
+            });
+            EXPECT_EQ(joined(written), joined(blitted));
+            EXPECT_TRUE(screen_pixels() == blitted_pixels);
+        }
+    }
 }
 
 // -- Text

@@ -23,7 +23,7 @@
 namespace {
 
 const std::string program_dir = WINDEMO_DIR;
-constexpr int SCALE = 2; // window pixels a picture pixel
+constexpr int SCALE = 1; // window pixels a picture pixel: the offscreen display holds no more
 
 // An event of the window, pushed after_ms after the one before it.
 struct Timed {

@@ -1,8 +1,10 @@
 // The demo's picture loader (row order, byte order, a missing file, files that end early), and
 // the start-up scene as the adapter holds it, pixel for pixel, against a model of its layout.
+#include "bus_trace.h"
 #include "demo_pixels.h"
 #include "pc/pc.h"
 #include "scene_helpers.h"
+#include "test_seeds.h"
 #include "windemo/windemo.h"
 
 #include <gtest/gtest.h>
@@ -356,6 +358,50 @@ TEST(DemoScene, RepaintedFragmentsMatchTheFirstPaint) {
     node_hide(&desktop, colour_window);
     node_show(&desktop, colour_window);
     EXPECT_EQ(screen_indices(), before);
+}
+
+// A view's fragment painted from the kept plane bytes makes the bus operations of the blit
+// it stands for, in every phase, on rows kept before or dithered now, the screen's edges
+// included; a fragment beyond the kept part touches nothing and is left to the blit. A scene
+// built again shows the picture as it is then, not the rows kept from the one before.
+TEST(ViewPlanes, PaintAsTheBlitDoes) {
+    fill_test_picture();
+    start_up();
+    for (const uint32_t seed : test_seeds(1)) {
+        SCOPED_TRACE(seed_note(seed));
+        std::mt19937 random(seed);
+        for (int round = 0; round < 300 && !testing::Test::HasFailure(); ++round) {
+            const auto x = static_cast<int32_t>(random() % 760) - 100;
+            const auto y = static_cast<int32_t>(random() % 600) - 100;
+            const bool beyond = random() % 8 == 0;
+            const auto width = static_cast<int32_t>(1 + random() % (beyond ? 340 : 300));
+            const auto height = static_cast<int32_t>(1 + random() % (beyond ? 240 : 200));
+            const Rect view = {x, y, x + width - 1, y + height - 1};
+            const Rect fragment = random_rect(random, view, 340);
+            SCOPED_TRACE("round " + std::to_string(round) + ": view " + show(view) + ", fragment " +
+                         show(fragment));
+            int painted = -1;
+            const auto kept =
+                trace_of([&] { painted = view_planes_paint(&screen, &view, &fragment); });
+            const auto blitted = trace_of([&] {
+                blit_image(&screen, fragment.x1, fragment.y1, picture.data(), 24, WIDTH, HEIGHT,
+                           static_cast<uint32_t>(fragment.x1 - view.x1) + VIEW_X,
+                           static_cast<uint32_t>(fragment.y1 - view.y1) + VIEW_Y,
+                           static_cast<uint32_t>(fragment.x2 - view.x1) + VIEW_X,
+                           static_cast<uint32_t>(fragment.y2 - view.y1) + VIEW_Y);
+            });
+            if (fragment.x2 - view.x1 >= 300 || fragment.y2 - view.y1 >= 200) {
+                EXPECT_EQ(painted, 0);
+                EXPECT_TRUE(kept.empty());
+            } else {
+                EXPECT_EQ(painted, 1);
+                EXPECT_EQ(kept, blitted);
+            }
+        }
+    }
+    picture.fill(0);
+    start_up();
+    expect_start_up_screen();
 }
 
 } // namespace

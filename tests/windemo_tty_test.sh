@@ -31,14 +31,9 @@ mouse() { # word column row final
 pixel() { "$cells" pixel 160 61 "$1" "$2"; }
 
 # At 160x61: four pixels a cell across, two half cells of four pixels down, the status line
-# below.
-start drag 160 61 COLORTERM=truecolor
-if wait_for drag "^windemo  1/4  $STATUS$"; then
-    [ "$(flag drag mouse_any_flag)$(flag drag mouse_sgr_flag)" = 11 ] ||
-        fail "160x61: the mouse reports were not asked for in SGR"
-    # The picture window's title bar at cell 27,36 is dragged by ten cells and eight rows:
-    # press, two motions with the button held, release.
-    cat >"$work/drag.txt" <<STEPS
+# below. The picture window's title bar at cell 27,36 is dragged by ten cells and eight rows:
+# press, two motions with the button held, release.
+cat >"$work/drag.txt" <<STEPS
 screenshot before.png
 move $(pixel 27 36)
 down
@@ -49,7 +44,17 @@ up
 wait 500
 screenshot after.png
 STEPS
-    headless "$work/drag.txt"
+headless "$work/drag.txt"
+
+# The drag as far as its first motion, in a new session; 0 once the pane has shown the
+# outline and the pointer. The window catches up with the outline once the mouse has rested
+# for a ninth of a second, so on a loaded machine the pane may pass that state unseen: then
+# the session ends and the caller tries again.
+drag_to_the_middle() {
+    start drag 160 61 COLORTERM=truecolor
+    wait_for drag "^windemo  1/4  $STATUS$" || return 2
+    [ "$(flag drag mouse_any_flag)$(flag drag mouse_sgr_flag)" = 11 ] ||
+        fail "160x61: the mouse reports were not asked for in SGR"
     wait_cells drag "$work/run/before.png" 160 61 ||
         fail "before the drag: the pane is not the screenshot: $(cat "$work/compare.txt")"
     # The picture as a person sees it: the half cells near the average of their pixels
@@ -59,8 +64,22 @@ STEPS
     mouse 0 27 36 M
     mouse 32 32 40 M
     # The outline of the drag and the pointer, in their own colours.
-    wait_cells drag "$work/run/during.png" 160 61 ||
-        fail "during the drag: the pane is not the screenshot: $(cat "$work/compare.txt")"
+    wait_cells drag "$work/run/during.png" 160 61 && return 0
+    tmux_ kill-session -t drag
+    return 1
+}
+
+attempt=1
+result=0
+drag_to_the_middle || result=$?
+while [ $result -eq 1 ] && [ $attempt -lt 3 ]; do
+    attempt=$((attempt + 1))
+    result=0
+    drag_to_the_middle || result=$?
+done
+[ $result -eq 1 ] && fail "during the drag, in $attempt tries: the pane is not the screenshot: \
+$(cat "$work/compare.txt")"
+if [ $result -eq 0 ]; then
     mouse 32 37 44 M
     mouse 0 37 44 m
     wait_cells drag "$work/run/after.png" 160 61 ||

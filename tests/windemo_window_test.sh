@@ -44,9 +44,12 @@ window_named '^windemo - 1x$' >/dev/null || fail "no title 'windemo - 1x' after 
 xdotool mousemove --window "$id" 380 410
 xdotool key F12
 for _ in $(seq 100); do
-    [ -e windemo-0001.png ] && grep -q "wrote windemo-0001.png" window.err && break
+    [ -e windemo-0001.png ] && grep -qx "windemo: wrote $(pwd -P)/windemo-0001.png" window.err &&
+        break
     sleep 0.1
 done
+grep -qx "windemo: wrote $(pwd -P)/windemo-0001.png" window.err ||
+    fail "F12's message does not name the file's whole path: $(cat window.err)"
 xdotool key Escape
 await_end
 [ "$code" = 0 ] || fail "exit after Esc: $code, stderr: $(cat window.err)"

@@ -113,10 +113,13 @@ inline void single_pixel(uint16_t selector, int32_t x, int32_t y, uint8_t index)
 //   row_buffer_open    write mode 0 and bit mask FFh, and the run's byte geometry;
 //   row_buffer_begin   per row: for each plane, read map select, then only the two edge
 //                      bytes that the run shares with pixels outside it are read, masked
-//                      to those pixels; the bytes between start at 0;
-//   row_buffer_put     the next pixel's palette index, left to right, into the buffer;
-//   row_buffer_write   each plane alone in the map mask, its bytes written in ascending
-//                      order, landing unchanged;
+//                      to those pixels, and kept apart;
+//   row_buffer_put     the next pixel's palette index, left to right, into the buffer,
+//                      which stores each byte of the run whole once its pixels are in;
+//                      or row_buffer_bytes, for a caller that stores the bytes itself;
+//   row_buffer_write   the kept pixels put into the edge bytes, then each plane alone in
+//                      the map mask, its bytes written in ascending order, landing
+//                      unchanged;
 //   row_buffer_close   map mask back to all planes.
 //
 // So video memory is read at most twice per plane and row and written once per byte and
@@ -134,6 +137,8 @@ struct RowBuffer {
     uint32_t trail_bytes; // 1 when the last byte is shared with pixels right of x2, else 0
     uint8_t keep_left;
     uint8_t keep_right;
+    std::array<uint8_t, PLANES> kept_left; // per plane, the pixels of the first byte it keeps
+    std::array<uint8_t, PLANES> kept_right;
     uint8_t bit;       // the next pixel's bit in its byte
     uint32_t byte;     // the next pixel's byte in the plane rows
     uint32_t gathered; // the pixels put into that byte so far, plane p's bits in lane p
@@ -157,12 +162,13 @@ constexpr std::array<uint32_t, 16> index_lanes = [] {
     return lanes;
 }();
 
-// A gathered byte goes into each plane row, on top of the kept bits of an edge byte. The
-// byte and the word are read first: the stores into the plane rows may alias anything.
+// A gathered byte goes into each plane row; the kept bits of an edge byte join it when the
+// row is written. The byte and the word are read first: the stores into the plane rows may
+// alias anything.
 inline void row_buffer_store(RowBuffer* buffer, uint32_t gathered) {
     const uint32_t byte = buffer->byte;
     for (uint32_t p = 0; p < PLANES; ++p) {
-        buffer->planes[p][byte] |= static_cast<uint8_t>(gathered >> (8 * p));
+        buffer->planes[p][byte] = static_cast<uint8_t>(gathered >> (8 * p));
     }
     buffer->gathered = 0;
     buffer->bit = 0x80;
@@ -184,6 +190,14 @@ inline void row_buffer_put_lanes(RowBuffer* buffer, uint32_t lanes) {
 
 inline void row_buffer_put(RowBuffer* buffer, uint8_t index) {
     row_buffer_put_lanes(buffer, index_lanes[index & 0x0F]);
+}
+
+// The plane rows, for a caller that stores every byte of the current row's run itself,
+// plane p's at planes[p * ROW_PITCH_BYTES] onwards, with 0 for the bits outside the run.
+// Nothing is left to gather then.
+inline uint8_t* row_buffer_bytes(RowBuffer* buffer) {
+    buffer->bit = 0x80;
+    return buffer->planes[0].data();
 }
 
 // Eight pixels at once, when the next pixel is the first of its byte: their indices

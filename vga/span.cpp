@@ -3,7 +3,6 @@
 #include "vga/driver.h"
 
 #include <cassert>
-#include <cstring>
 
 // The run's pixels in its first byte are lead, those in its last byte trail, when those
 // bytes hold pixels outside the run too; the keep masks are the bits of those pixels, whose
@@ -43,15 +42,12 @@ void row_buffer_begin(RowBuffer* buffer, int32_t y) {
     const uint32_t last = buffer->lead_bytes + buffer->middle_bytes;
     for (uint32_t p = 0; p < PLANES; ++p) {
         graphics_write(GRAPHICS_READ_MAP_SELECT, static_cast<uint8_t>(p));
-        uint8_t* row = buffer->planes[p].data();
         if (buffer->lead_bytes) {
-            row[0] = dos::far_read8(buffer->selector, buffer->offset) & buffer->keep_left;
-        }
-        if (buffer->middle_bytes != 0) {
-            std::memset(row + buffer->lead_bytes, 0, buffer->middle_bytes);
+            buffer->kept_left[p] =
+                dos::far_read8(buffer->selector, buffer->offset) & buffer->keep_left;
         }
         if (buffer->trail_bytes) {
-            row[last] =
+            buffer->kept_right[p] =
                 dos::far_read8(buffer->selector, buffer->offset + last) & buffer->keep_right;
         }
     }
@@ -65,8 +61,15 @@ void row_buffer_write(RowBuffer* buffer) {
     if (buffer->bit != 0x80) {
         row_buffer_store_byte(buffer);
     }
-    const uint32_t count = buffer->lead_bytes + buffer->middle_bytes + buffer->trail_bytes;
+    const uint32_t last = buffer->lead_bytes + buffer->middle_bytes;
+    const uint32_t count = last + buffer->trail_bytes;
     for (uint32_t p = 0; p < PLANES; ++p) {
+        if (buffer->lead_bytes) {
+            buffer->planes[p][0] |= buffer->kept_left[p];
+        }
+        if (buffer->trail_bytes) {
+            buffer->planes[p][last] |= buffer->kept_right[p];
+        }
         sequencer_write(SEQUENCER_MAP_MASK, static_cast<uint8_t>(1 << p));
         dos::far_write_string(buffer->selector, buffer->offset, buffer->planes[p].data(), count);
     }

@@ -133,6 +133,23 @@ void blit_image(Screen* screen, int32_t dest_x, int32_t dest_y, const uint8_t* p
                 uint32_t depth, uint32_t width, uint32_t height, uint32_t source_x1,
                 uint32_t source_y1, uint32_t source_x2, uint32_t source_y2);
 
+// Pre-dithered pictures: a picture dithered once into plane bytes, kept by the caller, and
+// written to the screen as often as needed, showing what blit_image shows.
+
+// Dithers the picture pixels from pixels on (depth as for blit_image) as if at screen
+// columns x1..x2 (x1 <= x2) of row y, storing every byte whole: plane p's byte k, at
+// planes[p * plane_pitch + k], is the screen byte of column x1 / 8 x 8 + 8k, with 0 for the
+// bits of columns outside x1..x2. Only x1 mod 8, x2 - x1 and y mod 4 matter.
+void dither_planes(const uint8_t* pixels, uint32_t depth, int32_t x1, int32_t x2, int32_t y,
+                   uint8_t* planes, uint32_t plane_pitch);
+// Writes the screen rectangle x1..x2, y1..y2, which the caller keeps on the screen, from
+// plane bytes laid out as dither_planes stores them: the bytes of row y1 start at planes,
+// with byte 0 the screen byte of column x1, and each row's row_pitch bytes after the one
+// above. Every bus operation is the one blit_image makes for the same rectangle; the bits
+// of columns outside x1..x2 are not read.
+void blit_planes(Screen* screen, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                 const uint8_t* planes, uint32_t plane_pitch, uint32_t row_pitch);
+
 // Text.
 
 // Paints every pixel of the clip rectangle (corners in either order, cut to the screen):

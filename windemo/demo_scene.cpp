@@ -78,6 +78,7 @@ static void build_colour_window(Desktop* desktop) {
 }
 
 void demo_scene_build(Desktop* desktop) {
+    view_planes_clear(); // the picture is final now; what was kept may be of another
     box_init(&background, {0, 0, 639, 479}, BACKGROUND_LAYER, TEAL);
     background.node.movable = 0;
     desktop_add(desktop, &background.node);

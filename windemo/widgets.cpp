@@ -32,6 +32,9 @@ void colour_box_paint(Desktop* desktop, SceneNode* node, const Rect* fragment) {
 // The fragment's offset from the view's corner is the same in the picture, counted from
 // the pixel the view's corner shows; so a view shows the same part wherever it stands.
 void picture_view_paint(Desktop* desktop, SceneNode* node, const Rect* fragment) {
+    if (view_planes_paint(desktop->screen, &node->rect, fragment) != 0) {
+        return;
+    }
     const uint32_t x1 = static_cast<uint32_t>(fragment->x1 - node->rect.x1) + PICTURE_VIEW_X;
     const uint32_t y1 = static_cast<uint32_t>(fragment->y1 - node->rect.y1) + PICTURE_VIEW_Y;
     const uint32_t x2 = static_cast<uint32_t>(fragment->x2 - node->rect.x1) + PICTURE_VIEW_X;

@@ -55,6 +55,14 @@ struct Label {
 constexpr uint32_t PICTURE_VIEW_X = 384;
 constexpr uint32_t PICTURE_VIEW_Y = 240;
 
+// The views' picture, dithered into plane bytes once for each way a view can lie on the
+// screen (view_planes.cpp says how, and what memory that takes). view_planes_paint paints
+// the fragment of the view at *view as blit_image would, bus operation for bus operation,
+// and is 1; 0 when the fragment reaches beyond the part kept, which it leaves unpainted.
+// view_planes_clear forgets every row kept, for a picture that has changed.
+int view_planes_paint(Screen* screen, const Rect* view, const Rect* fragment);
+void view_planes_clear();
+
 // Sets up a label of layer 2, user word 0, painted by label_paint, and counts its text.
 void label_init(Label* label, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const char* text,
                 Colour background, Colour foreground, const uint8_t* font);

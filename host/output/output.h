@@ -34,6 +34,9 @@ void host_output_discard(OutputFile* output);
 // recording, which is to be there up to the last step however the run ends. 1 on success;
 // 0 after a message.
 int host_output_name_now(OutputFile* output, const char* program);
+// The path that messages show for path: itself when absolute, else joined to the working
+// directory.
+void host_output_full_path(const char* path, char full[OUTPUT_PATH_BYTES]);
 // Removes the temporary files of every output not yet complete; safe in a signal handler,
 // where a run that a signal ends calls it.
 void host_output_remove_temporaries();

@@ -1,5 +1,6 @@
 // The bus panel: the bus operations of the last frame and per second, the pixels the last
-// frame's writes reached and the frames per second, as text in the display driver's font.
+// frame's writes reached and the frames per second, and the paint flash's colours, as text
+// in the display driver's font.
 #include "host/sdl/sdl.h"
 #include "vga/vga.h"
 
@@ -7,6 +8,11 @@
 #include <cstring>
 
 constexpr uint32_t PANEL_BACKGROUND = 0xD0000000; // ARGB: black, the frame faintly through
+constexpr uint32_t OPAQUE = 0xFF000000;
+
+// The legend's words for each kind, by PaintKind.
+static const char* const paint_kind_names[PAINT_KINDS] = {"rectangle fill", "picture blit", "text",
+                                                          "pixels and lines", "pointer"};
 
 static BusCounters counters_between(const BusCounters& from, const BusCounters& to) {
     return {to.port_writes - from.port_writes, to.port_reads - from.port_reads,
@@ -59,7 +65,7 @@ void panel_text(const PanelFigures* figures,
         {"video rd", f.frame.video_reads, f.per_second.video_reads},
         {"video wr", f.frame.video_writes, f.per_second.video_writes},
     };
-    static_assert(std::size(rows) + 3 == PANEL_LINES);
+    static_assert(std::size(rows) + 3 == PANEL_COUNT_LINES);
     auto& out = *lines;
     std::snprintf(out[0].data(), out[0].size(), "%-9s%9s%10s", "", "frame", "second");
     int line = 1;
@@ -69,12 +75,21 @@ void panel_text(const PanelFigures* figures,
                       static_cast<unsigned long long>(row.second));
     }
     std::snprintf(out[line++].data(), out[0].size(), "%-9s%9u", "pixels", f.frame_pixels);
-    std::snprintf(out[line].data(), out[0].size(), "%-9s%19u", "frames/s", f.frames_per_second);
+    std::snprintf(out[line++].data(), out[0].size(), "%-9s%19u", "frames/s", f.frames_per_second);
+    std::snprintf(out[line++].data(), out[0].size(), "F9 paint flash:");
+    for (const char* name : paint_kind_names) {
+        std::snprintf(out[line++].data(), out[0].size(), "  %s", name);
+    }
     for (auto& text : out) {
         const size_t length = std::strlen(text.data());
         std::memset(text.data() + length, ' ', PANEL_COLUMNS - length);
         text[PANEL_COLUMNS] = '\0';
     }
+}
+
+uint32_t panel_ink(int line) {
+    const int kind = line - PANEL_COUNT_LINES - 1;
+    return kind < 0 ? PANEL_INK : OPAQUE | paint_kind_colours[static_cast<size_t>(kind)];
 }
 
 int32_t panel_x(int32_t width) {
@@ -103,7 +118,7 @@ void panel_draw(const Panel* panel, uint32_t* argb, int32_t width, int32_t heigh
                 const auto code = static_cast<uint8_t>(lines[line][column]);
                 const uint8_t bits = font8x16[code * PANEL_GLYPH_HEIGHT + glyph_row];
                 if (bits >> (7 - (x - left) % PANEL_GLYPH_WIDTH) & 1) {
-                    colour = PANEL_INK;
+                    colour = panel_ink(line);
                 }
             }
             argb[y * pitch + x] = colour;

@@ -187,7 +187,9 @@ struct PanelFigures {
     uint32_t frames_per_second;
 };
 
-constexpr int PANEL_LINES = 7;
+// The bus counts, then the paint flash's legend: a heading and a line a kind of drawing.
+constexpr int PANEL_COUNT_LINES = 7;
+constexpr int PANEL_LINES = PANEL_COUNT_LINES + 1 + PAINT_KINDS;
 constexpr int PANEL_COLUMNS = 28;
 constexpr int PANEL_GLYPH_WIDTH = 8;
 constexpr int PANEL_GLYPH_HEIGHT = 16;
@@ -210,6 +212,9 @@ void panel_frame(Panel* panel, uint32_t pixels, uint64_t now_us);
 // The panel's text, PANEL_LINES lines of PANEL_COLUMNS characters.
 void panel_text(const PanelFigures* figures,
                 std::array<std::array<char, PANEL_COLUMNS + 1>, PANEL_LINES>* lines);
+// The colour, ARGB, of the text of a line of the panel: PANEL_INK, or in the legend the
+// tint of the kind the line names.
+uint32_t panel_ink(int line);
 // The panel's top-left corner on a frame width pixels wide: the top-right corner's margin.
 int32_t panel_x(int32_t width);
 // Paints the panel into an ARGB picture of width x height pixels, rows pitch pixels apart.

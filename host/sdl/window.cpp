@@ -342,6 +342,25 @@ static const char* video_drivers() {
     return x11_named ? "x11" : wayland_named ? "wayland" : nullptr;
 }
 
+// Why SDL found no display: the displays the environment names, as SDL's own words name
+// only its driver; SDL's words when SDL_VIDEODRIVER chose.
+static const char* unanswered_displays() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && asked[0]) {
+        return SDL_GetError();
+    }
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    static char text[512];
+    if (x11 && x11[0] && wayland && wayland[0]) {
+        std::snprintf(text, sizeof text, "cannot open display \"%s\" nor \"%s\"", x11, wayland);
+    } else {
+        std::snprintf(text, sizeof text, "cannot open display \"%s\"",
+                      x11 && x11[0] ? x11 : wayland);
+    }
+    return text;
+}
+
 static int refuse(const HostOptions* options, const char* why, const char* detail) {
     // The default host falls back to the terminal without a word.
     if (options->host) {
@@ -371,7 +390,7 @@ static int window_open(const HostOptions* options, int* exit_code) {
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        return refuse(options, "no display for a window: ", SDL_GetError());
+        return refuse(options, "no display for a window: ", unanswered_displays());
     }
     window.window = SDL_CreateWindow(
         options->program, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_MINIMUM.width,

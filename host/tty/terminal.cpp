@@ -128,18 +128,23 @@ static void show_held_messages() {
     std::fclose(terminal.held_messages);
 }
 
+// The terminal's name as the messages give it, which is what curses looked up.
+static const char* term_name() {
+    const char* name = std::getenv("TERM");
+    return name && name[0] ? name : "(unset)";
+}
+
 static int terminal_open(const HostOptions* options, int* exit_code) {
     terminal = {};
     *exit_code = EXIT_NO_DISPLAY;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        host_message("%s: the terminal host needs a terminal (or use --script)",
-                     options->program);
+        host_message("%s: the terminal host needs a terminal (or use --script)", options->program);
         return 0;
     }
     tcgetattr(STDIN_FILENO, &terminal.saved_modes);
     terminal.screen = newterm(nullptr, stdout, stdin);
     if (!terminal.screen) {
-        host_message("%s: cannot work this terminal", options->program);
+        host_message("%s: no description of TERM=%s", options->program, term_name());
         return 0;
     }
     set_term(terminal.screen);
@@ -148,8 +153,8 @@ static int terminal_open(const HostOptions* options, int* exit_code) {
         endwin();
         delscreen(terminal.screen);
         terminal = {};
-        host_message("%s: this terminal cannot place its cursor (or use --script)",
-                     options->program);
+        host_message("%s: TERM=%s cannot place its cursor (or use --script)", options->program,
+                     term_name());
         return 0;
     }
     cbreak();
