@@ -6,6 +6,8 @@ TEST := build/test
 # Beside the suite's own tree, so that suites in several trees can run at once.
 THREAD := $(TEST)-thread
 
+include realdos/build.mk
+
 .PHONY: run test rectview windemo setup profile release bench benchmarks fuzz soak clean web serve pictures
 
 run: windemo

@@ -14,6 +14,7 @@ declare -A lists=(
     [page]="web chromium chromium-driver python3-selenium python3-pil"
     [fuzz]="run clang libclang-rt-14-dev"
     [bench]="run libbenchmark-dev nlohmann-json3-dev valgrind"
+    [dos]="g++ g++-multilib nasm"
 )
 
 # The packages of the lists named, in the order named, with repeats.
