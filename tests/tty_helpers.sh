@@ -105,12 +105,14 @@ check_terminal_sane() { # session what
     wait_for "$1" "^got hello there" || true
 }
 
-# F12, and waits up to five seconds for the screenshot of that number to appear.
+# F12, and waits up to five seconds for the screenshot of that number to be written. Its
+# name is taken by an empty file at once and the picture renamed over it when complete, and
+# its message follows at once.
 name=$(basename "$program")
 press_f12() { # session number
     tmux_ send-keys -t "$1" F12
     for _ in $(seq 100); do
-        [ -e "$work/run/$name-$2.png" ] && return 0
+        [ -s "$work/run/$name-$2.png" ] && return 0
         sleep 0.05
     done
     fail "$1: F12 wrote no $name-$2.png"

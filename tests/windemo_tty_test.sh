@@ -15,11 +15,13 @@ headless() { # script
 }
 
 # Waits up to five seconds for the pane to show the screenshot's cells. 0 once it does.
-wait_cells() { # session shot columns rows
-    for _ in $(seq 50); do
+# A state that lasts only a moment is looked for as often as the machine allows: pause 0.
+wait_cells() { # session shot columns rows [pause]
+    local deadline=$((SECONDS + 5))
+    while [ $SECONDS -lt $deadline ]; do
         tmux_ capture-pane -p -e -N -t "$1" >"$work/cells.txt"
         "$cells" compare "$2" "$3" "$4" "$work/cells.txt" >"$work/compare.txt" && return 0
-        sleep 0.1
+        sleep "${5:-0.1}"
     done
     return 1
 }
@@ -64,7 +66,7 @@ drag_to_the_middle() {
     mouse 0 27 36 M
     mouse 32 32 40 M
     # The outline of the drag and the pointer, in their own colours.
-    wait_cells drag "$work/run/during.png" 160 61 && return 0
+    wait_cells drag "$work/run/during.png" 160 61 0 && return 0
     tmux_ kill-session -t drag
     return 1
 }
