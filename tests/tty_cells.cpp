@@ -1,6 +1,7 @@
 // Test tool: the half blocks a screenshot makes on a terminal, by the terminal host's own
 // rule, against those a terminal shows. A pane is a capture (tmux capture-pane -e -p) in
-// 24-bit or 256 colours.
+// 24-bit or 256 colours, or the bytes a program wrote to a terminal of xterm's kind, played
+// here.
 //   tty_cells compare SHOT.png COLUMNS ROWS PANE  compares the picture's cells with the
 //       pane's; exit 0 when every cell of the picture matches, 1 when some differ (the first
 //       few are listed), 2 on errors.
@@ -26,6 +27,8 @@ constexpr uint32_t DEFAULT_COLOUR = 0xFF000000; // the terminal's own, not an RG
 constexpr int SHOWN_DIFFERENCES = 5;
 
 static Picture picture;
+// The pane's colours are of the 256 of the extended palette, not 24-bit.
+static int pane_in_palette;
 
 static int read_png(const char* path) {
     png_image image = {};
@@ -65,6 +68,7 @@ static void apply_sgr(const std::vector<int>& numbers, uint32_t* foreground, uin
             i += 4;
         } else if ((n == 38 || n == 48) && i + 2 < numbers.size() && numbers[i + 1] == 5) {
             *(n == 38 ? foreground : background) = tty_colour_256(numbers[i + 2]);
+            pane_in_palette = 1;
             i += 2;
         } else if (n == 0) {
             *foreground = DEFAULT_COLOUR;
@@ -98,7 +102,56 @@ static PaneCell pane_cell(int c, FILE* file, uint32_t foreground, uint32_t backg
     return {foreground, background, 0};
 }
 
-// Reads a capture into cells[row][column]; 0 when the file cannot be read.
+// The sequences of a terminal of xterm's kind that a picture's bytes use besides colours:
+// cursor addressing and moves, erasing characters and the screen.
+static void apply_csi(char final, const std::vector<int>& numbers, int columns, int rows,
+                      uint32_t background, int* row, int* column, std::vector<PaneCell>* cells) {
+    const int first = numbers[0];
+    const int count = first ? first : 1;
+    const PaneCell erased = {background, background, 1};
+    switch (final) {
+    case 'H':
+        *row = count - 1;
+        *column = numbers.size() > 1 && numbers[1] ? numbers[1] - 1 : 0;
+        break;
+    case 'A':
+        *row -= count;
+        break;
+    case 'B':
+        *row += count;
+        break;
+    case 'C':
+        *column += count;
+        break;
+    case 'D':
+        *column -= count;
+        break;
+    case 'G':
+        *column = count - 1;
+        break;
+    case 'd':
+        *row = count - 1;
+        break;
+    case 'X':
+        for (int c = *column; c < *column + count && c < columns; c++) {
+            (*cells)[static_cast<size_t>(*row) * columns + c] = erased;
+        }
+        break;
+    case 'J':
+        if (first == 2) {
+            cells->assign(static_cast<size_t>(columns) * rows, erased);
+        }
+        break;
+    default:
+        break;
+    }
+    *row = *row < 0 ? 0 : *row >= rows ? rows - 1 : *row;
+    *column = *column < 0 ? 0 : *column >= columns ? columns - 1 : *column;
+}
+
+// Reads a capture, or the bytes a program wrote to the terminal, into cells[row][column];
+// 0 when the file cannot be read. A capture ends its rows in newlines; the terminal's bytes
+// address the cursor, and erase in the current background as a terminal with bce does.
 static int read_pane(const char* path, int columns, int rows, std::vector<PaneCell>* cells) {
     FILE* file = std::fopen(path, "rb");
     if (!file) {
@@ -114,25 +167,41 @@ static int read_pane(const char* path, int columns, int rows, std::vector<PaneCe
         if (c == '\n') {
             row++;
             column = 0;
-        } else if (c == 033 && std::fgetc(file) == '[') {
+        } else if (c == '\r') {
+            column = 0;
+        } else if (c == '\b') {
+            column -= column > 0;
+        } else if (c == 033) {
+            c = std::fgetc(file);
+            if (c != '[') {
+                std::fgetc(file); // a character set chosen, as in Esc ( B
+                continue;
+            }
             std::vector<int> numbers(1, 0);
-            for (c = std::fgetc(file); c != EOF && (c == ';' || (c >= '0' && c <= '9'));
+            for (c = std::fgetc(file); c != EOF && (c == ';' || c == '?' || (c >= '0' && c <= '9'));
                  c = std::fgetc(file)) {
                 if (c == ';') {
                     numbers.push_back(0);
-                } else {
+                } else if (c != '?') {
                     numbers.back() = numbers.back() * 10 + (c - '0');
                 }
             }
             if (c == 'm') {
                 apply_sgr(numbers, &foreground, &background);
+            } else {
+                apply_csi(static_cast<char>(c), numbers, columns, rows, background, &row, &column,
+                          cells);
             }
-        } else if ((c & 0xC0) != 0x80) { // the first byte of a character
+        } else if (c >= ' ' && (c & 0xC0) != 0x80) { // the first byte of a character
             const PaneCell cell = pane_cell(c, file, foreground, background);
+            if (column == columns && row + 1 < rows) { // the wrap a character past the end makes
+                row++;
+                column = 0;
+            }
             if (row < rows && column < columns) {
                 (*cells)[static_cast<size_t>(row) * columns + column] = cell;
             }
-            column++;
+            column += column < columns;
         }
     }
     std::fclose(file);
@@ -149,6 +218,11 @@ static const PaneCell& cell_at(const std::vector<PaneCell>& cells, const TtyLayo
     return cells[static_cast<size_t>(layout.top + row) * columns + layout.left + column];
 }
 
+// A colour as the pane shows it: the nearest of the palette where the pane has one.
+static uint32_t shown(uint32_t rgb) {
+    return pane_in_palette ? tty_colour_256(tty_nearest_256(rgb)) : rgb;
+}
+
 static int compare(const char* shot, int columns, int rows, const char* pane) {
     std::vector<PaneCell> cells;
     if (!read_both(shot, columns, rows, pane, &cells)) {
@@ -158,8 +232,9 @@ static int compare(const char* shot, int columns, int rows, const char* pane) {
     int differences = 0;
     for (int row = 0; row < layout.rows; row++) {
         for (int column = 0; column < layout.columns; column++) {
-            const uint32_t top = tty_half_cell_colour(&picture, &layout, column, 2 * row);
-            const uint32_t bottom = tty_half_cell_colour(&picture, &layout, column, 2 * row + 1);
+            const uint32_t top = shown(tty_half_cell_colour(&picture, &layout, column, 2 * row));
+            const uint32_t bottom =
+                shown(tty_half_cell_colour(&picture, &layout, column, 2 * row + 1));
             const PaneCell& cell = cell_at(cells, layout, columns, row, column);
             if (cell.picture_glyph && cell.top == top && cell.bottom == bottom) {
                 continue;

@@ -26,9 +26,20 @@ wait_cells() { # session shot columns rows [pause]
     return 1
 }
 
+# Waits up to five seconds for the bytes the program has sent, played on a terminal of
+# xterm's kind, to make the screenshot's cells: a check that does not rest on the capture,
+# which leaves out cells erased in a colour at the end of a row.
+wait_played() { # session shot columns rows
+    for _ in $(seq 50); do
+        "$cells" compare "$2" "$3" "$4" "$work/$1.out" >"$work/compare.txt" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # An SGR report of the mouse at a cell counted from 0.
-mouse() { # word column row final
-    tmux_ send-keys -t drag -l $'\e'"[<$1;$(($2 + 1));$(($3 + 1))$4"
+mouse() { # word column row final [session]
+    tmux_ send-keys -t "${5:-drag}" -l $'\e'"[<$1;$(($2 + 1));$(($3 + 1))$4"
 }
 pixel() { "$cells" pixel 160 61 "$1" "$2"; }
 
@@ -95,6 +106,22 @@ if [ $result -eq 0 ]; then
         fail "after the resize to 80x24: the pane is not the screenshot: $(cat "$work/compare.txt")"
     tmux_ send-keys -t drag Escape
     wait_for drag "^exit 0" && check_terminal_sane drag "after Esc"
+fi
+
+# On xterm's type, which erases in the background colour: the same drag in 256 colours,
+# the cells played from the bytes sent, before it and once it has settled.
+start xterm 160 61 TERM=xterm-256color
+if wait_for xterm "^windemo  1/4  $STATUS$"; then
+    wait_played xterm "$work/run/before.png" 160 61 ||
+        fail "xterm, before the drag: the bytes do not make the screenshot: $(cat "$work/compare.txt")"
+    mouse 0 27 36 M xterm
+    mouse 32 32 40 M xterm
+    mouse 32 37 44 M xterm
+    mouse 0 37 44 m xterm
+    wait_played xterm "$work/run/after.png" 160 61 ||
+        fail "xterm, after the drag: the bytes do not make the screenshot: $(cat "$work/compare.txt")"
+    tmux_ send-keys -t xterm Escape
+    wait_for xterm "^exit 0" || true
 fi
 
 # Without colours: shades of characters, no colour codes at all.

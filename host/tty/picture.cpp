@@ -55,6 +55,8 @@ struct PictureView {
 
 static PictureView view;
 
+static void remember_colour_bytes();
+
 void tty_picture_init(TtyColours colours, int utf8, const char* program, const char* notes) {
     view = {};
     view.colours = colours;
@@ -70,6 +72,7 @@ void tty_picture_init(TtyColours colours, int utf8, const char* program, const c
     view.erase_characters =
         colours != TtyColours::None && tigetflag("bce") > 0 ? tty_capability("ech") : nullptr;
     view.keep_last_cell = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+    remember_colour_bytes();
 }
 
 TtyLayout tty_picture_layout() {
@@ -136,26 +139,8 @@ static void colour_sequence(char* sequence, size_t bytes, const int64_t* foregro
     }
 }
 
-// Sets the colours that differ from the terminal's, in one sequence where it takes both.
-static void set_colours(uint32_t foreground, uint32_t background, int set_foreground) {
-    const int64_t wanted_foreground = foreground;
-    const int64_t wanted_background = background;
-    const int foreground_changes = set_foreground && view.foreground != wanted_foreground;
-    const int background_changes = view.background != wanted_background;
-    if (!foreground_changes && !background_changes) {
-        return;
-    }
-    char sequence[96];
-    colour_sequence(sequence, sizeof sequence, foreground_changes ? &wanted_foreground : nullptr,
-                    background_changes ? &wanted_background : nullptr);
-    tty_put_capability(sequence);
-    if (foreground_changes) {
-        view.foreground = wanted_foreground;
-    }
-    view.background = wanted_background;
-}
-
-// The glyph a cell is sent as, and the colours it needs.
+// The glyph a cell is sent as, and the colours it needs; an erased run needs only its
+// background and has no glyph.
 struct CellGlyph {
     const char* glyph;
     uint32_t foreground;
@@ -163,23 +148,116 @@ struct CellGlyph {
     int uses_foreground;
 };
 
-// Of the ways to show a cell with colours, the one that changes fewest of the terminal's
-// colours: a cell of one colour is a blank on that background (or, where the foreground
-// has it, a full block); one of two the upper half block, or the lower with the colours
-// swapped. Without UTF-8, a blank in the upper colour.
-static CellGlyph cell_glyph(HalfBlockCell cell) {
-    if (!view.utf8 || cell.top == cell.bottom) {
-        if (view.utf8 && view.background != cell.top && view.foreground == cell.top) {
-            return {"\u2588", cell.top, cell.top, 1};
+// The sequence that sets the colours glyph needs where they differ from foreground and
+// background, into sequence; empty when none do.
+static void colours_for(char* sequence, size_t bytes, int64_t foreground, int64_t background,
+                        const CellGlyph& glyph) {
+    const int64_t wanted_foreground = glyph.foreground;
+    const int64_t wanted_background = glyph.background;
+    const int foreground_changes = glyph.uses_foreground && foreground != wanted_foreground;
+    const int background_changes = background != wanted_background;
+    sequence[0] = '\0';
+    if (foreground_changes || background_changes) {
+        colour_sequence(sequence, bytes, foreground_changes ? &wanted_foreground : nullptr,
+                        background_changes ? &wanted_background : nullptr);
+    }
+}
+
+constexpr size_t COLOUR_SEQUENCE_BYTES = 96;
+
+// Sets the colours glyph needs that differ from the terminal's, in one sequence.
+static void set_colours(const CellGlyph& glyph) {
+    char sequence[COLOUR_SEQUENCE_BYTES];
+    colours_for(sequence, sizeof sequence, view.foreground, view.background, glyph);
+    tty_put_capability(sequence);
+    if (glyph.uses_foreground) {
+        view.foreground = glyph.foreground;
+    }
+    view.background = glyph.background;
+}
+
+// The ways to show a cell with colours, into options; their count. A cell of one colour
+// is a blank on that background or, where the foreground has it, a full block; one of two
+// the upper half block, or the lower with the colours swapped. Without UTF-8, a blank in
+// the upper colour.
+constexpr int MAX_GLYPH_OPTIONS = 2;
+static int glyph_options(HalfBlockCell cell, CellGlyph options[MAX_GLYPH_OPTIONS]) {
+    if (!view.utf8) {
+        options[0] = {" ", cell.top, cell.top, 0};
+        return 1;
+    }
+    if (cell.top == cell.bottom) {
+        options[0] = {" ", cell.top, cell.top, 0};
+        options[1] = {"\u2588", cell.top, cell.top, 1};
+        return 2;
+    }
+    options[0] = {"\u2580", cell.top, cell.bottom, 1};
+    options[1] = {"\u2584", cell.bottom, cell.top, 1};
+    return 2;
+}
+
+/*
+ * The bytes of a colour change, as colour_sequence makes it, counted without making it for
+ * every choice a row's plan weighs: the bytes that set one colour alone, remembered by code
+ * in a small table, and what sending both in one sequence saves over sending each alone.
+ */
+constexpr size_t REMEMBERED_CODES = 4096;
+
+struct RememberedBytes {
+    int64_t code[2][REMEMBERED_CODES]; // -1: none
+    size_t bytes[2][REMEMBERED_CODES];
+    size_t saved_by_both;
+};
+
+static RememberedBytes remembered;
+
+static size_t one_colour_bytes(int background, int64_t code) {
+    const size_t slot = static_cast<size_t>(code) % REMEMBERED_CODES;
+    if (remembered.code[background][slot] != code) {
+        char sequence[COLOUR_SEQUENCE_BYTES];
+        colour_sequence(sequence, sizeof sequence, background ? nullptr : &code,
+                        background ? &code : nullptr);
+        remembered.code[background][slot] = code;
+        remembered.bytes[background][slot] = std::strlen(sequence);
+    }
+    return remembered.bytes[background][slot];
+}
+
+static void remember_colour_bytes() {
+    for (auto& codes : remembered.code) {
+        for (int64_t& code : codes) {
+            code = -1;
         }
-        return {" ", cell.top, cell.top, 0};
     }
-    const int upper_changes = (view.foreground != cell.top) + (view.background != cell.bottom);
-    const int lower_changes = (view.foreground != cell.bottom) + (view.background != cell.top);
-    if (lower_changes < upper_changes) {
-        return {"\u2584", cell.bottom, cell.top, 1};
+    const int64_t code = 0;
+    char sequence[COLOUR_SEQUENCE_BYTES];
+    colour_sequence(sequence, sizeof sequence, &code, &code);
+    remembered.saved_by_both = one_colour_bytes(0, code) + one_colour_bytes(1, code) -
+                               std::strlen(sequence);
+}
+
+// What the colours and the glyph of an option cost in bytes from the terminal's colours.
+static size_t option_bytes(int64_t foreground, int64_t background, const CellGlyph& glyph) {
+    const int foreground_changes = glyph.uses_foreground && foreground != glyph.foreground;
+    const int background_changes = background != glyph.background;
+    size_t bytes = glyph.glyph ? std::strlen(glyph.glyph) : 0;
+    bytes += foreground_changes ? one_colour_bytes(0, glyph.foreground) : 0;
+    bytes += background_changes ? one_colour_bytes(1, glyph.background) : 0;
+    return bytes - (foreground_changes && background_changes ? remembered.saved_by_both : 0);
+}
+
+// Of the ways to show a cell, the one that costs least from the terminal's colours.
+static CellGlyph cell_glyph(HalfBlockCell cell) {
+    CellGlyph options[MAX_GLYPH_OPTIONS];
+    const int count = glyph_options(cell, options);
+    int best = 0;
+    for (int i = 1; i < count; i++) {
+        if (option_bytes(view.foreground, view.background, options[i]) <
+            option_bytes(view.foreground, view.background, options[best])) {
+            best = i;
+        }
     }
-    return {"\u2580", cell.top, cell.bottom, 1};
+    return options[best];
 }
 
 // What sending the glyph costs in bytes when the terminal's colours need no change; 0 when
@@ -193,7 +271,8 @@ static size_t bytes_without_colours(HalfBlockCell cell) {
     return std::strlen(glyph.glyph);
 }
 
-static void put_cell_text(HalfBlockCell cell) {
+// Sends a cell as glyph, with the colours it needs; without colours, in shades.
+static void put_cell_text(HalfBlockCell cell, const CellGlyph& glyph) {
     const Glyphs& glyphs = *view.glyphs;
     if (view.colours == TtyColours::None) {
         tty_puts(cell.top == cell.bottom  ? glyphs.shades[cell.top]
@@ -201,8 +280,7 @@ static void put_cell_text(HalfBlockCell cell) {
                                           : glyphs.lower);
         return;
     }
-    const CellGlyph glyph = cell_glyph(cell);
-    set_colours(glyph.foreground, glyph.background, glyph.uses_foreground);
+    set_colours(glyph);
     tty_puts(glyph.glyph);
 }
 
@@ -234,7 +312,7 @@ static void move_to_cell(int row, int column) {
         }
         if (across < std::strlen(right)) {
             for (int c = column - gap; c < column; c++) {
-                put_cell_text(view.cells[row][c]);
+                put_cell_text(view.cells[row][c], cell_glyph(view.cells[row][c]));
             }
         } else {
             tty_put_capability(right);
@@ -246,9 +324,9 @@ static void move_to_cell(int row, int column) {
     view.cursor_column = terminal_column;
 }
 
-static void put_cell(int row, int column, HalfBlockCell cell) {
+static void put_cell(int row, int column, HalfBlockCell cell, const CellGlyph& glyph) {
     move_to_cell(row, column);
-    put_cell_text(cell);
+    put_cell_text(cell, glyph);
     cursor_after(view.layout.top + row, view.layout.left + column);
 }
 
@@ -263,9 +341,9 @@ static int run_length(const HalfBlockCell* cells, int column) {
 }
 
 // Erases a run of cells of one colour in that background, leaving the cursor where it was.
-static void erase_run(int row, int column, int length, HalfBlockCell cell) {
+static void erase_run(int row, int column, int length, const CellGlyph& colours) {
     move_to_cell(row, column);
-    set_colours(0, cell.top, 0);
+    set_colours(colours);
     tty_put_capability(tiparm(view.erase_characters, length));
     view.cursor_row = view.layout.top + row;
     view.cursor_column = view.layout.left + column;
@@ -324,6 +402,93 @@ void tty_picture_leave() {
     forget_terminal_state();
 }
 
+/*
+ * A row is sent as a plan of steps from left to right: cells written and runs erased. Each
+ * step can be shown in one or two ways (a half block or its swap, a blank or a full block),
+ * and each way leaves the terminal's colours differently, so that the cheapest way for one
+ * cell can make the next ones dear. The plan is chosen for the whole row: for each step it
+ * keeps the cheapest few colour states the steps so far can leave, with the way that led to
+ * each, and takes the cheapest at the row's end back to its start. Colour states beyond
+ * the few kept cost at least a full colour change more than the cheapest, which any later
+ * step can reach from it, so they seldom matter.
+ */
+constexpr int PLAN_STATES = 8;
+
+struct PlanStep {
+    int column;
+    int run; // cells erased; 0 for a cell written
+    CellGlyph options[MAX_GLYPH_OPTIONS];
+    int option_count;
+};
+
+struct PlanState {
+    int64_t foreground;
+    int64_t background;
+    size_t bytes; // since the row's start
+    int parent; // the state of the step before it led from
+    int option;
+};
+
+struct RowPlan {
+    PlanStep steps[MAX_COLUMNS];
+    int count;
+    PlanState states[MAX_COLUMNS + 1][PLAN_STATES];
+    int state_counts[MAX_COLUMNS + 1];
+};
+
+static RowPlan plan;
+
+// Adds a state to those after a step, where it is new or cheaper than the one it replaces.
+static void keep_state(int step, const PlanState& state) {
+    PlanState* states = plan.states[step];
+    int& count = plan.state_counts[step];
+    int worst = 0;
+    for (int i = 0; i < count; i++) {
+        if (states[i].foreground == state.foreground &&
+            states[i].background == state.background) {
+            if (state.bytes < states[i].bytes) {
+                states[i] = state;
+            }
+            return;
+        }
+        worst = states[i].bytes > states[worst].bytes ? i : worst;
+    }
+    if (count < PLAN_STATES) {
+        states[count++] = state;
+    } else if (state.bytes < states[worst].bytes) {
+        states[worst] = state;
+    }
+}
+
+// Chooses the way of each step of the plan, into chosen.
+static void plan_row(int chosen[MAX_COLUMNS]) {
+    plan.states[0][0] = {view.foreground, view.background, 0, -1, 0};
+    plan.state_counts[0] = 1;
+    for (int step = 0; step < plan.count; step++) {
+        plan.state_counts[step + 1] = 0;
+        const PlanStep& planned = plan.steps[step];
+        for (int from = 0; from < plan.state_counts[step]; from++) {
+            const PlanState& state = plan.states[step][from];
+            for (int option = 0; option < planned.option_count; option++) {
+                const CellGlyph& glyph = planned.options[option];
+                keep_state(step + 1, {glyph.uses_foreground ? glyph.foreground : state.foreground,
+                                      glyph.background,
+                                      state.bytes + option_bytes(state.foreground,
+                                                                 state.background, glyph),
+                                      from, option});
+            }
+        }
+    }
+    int best = 0;
+    for (int i = 1; i < plan.state_counts[plan.count]; i++) {
+        best = plan.states[plan.count][i].bytes < plan.states[plan.count][best].bytes ? i : best;
+    }
+    for (int step = plan.count; step > 0; step--) {
+        chosen[step - 1] = plan.states[step][best].option;
+        best = plan.states[step][best].parent;
+    }
+}
+
 // Sends the row's cells that changed; all of them when undrawn. A run of one colour that
 // has some change is erased in one go where the terminal can.
 static void draw_row(const Picture* frame, int row, int undrawn) {
@@ -333,6 +498,7 @@ static void draw_row(const Picture* frame, int row, int undrawn) {
         cells[column] = picture_cell(frame, row, column);
     }
     const int terminal_row = layout.top + row;
+    plan.count = 0;
     for (int column = 0; column < layout.columns;) {
         const int run = view.erase_characters ? run_length(cells, column) : 1;
         const int end = column + (run >= ERASED_RUN ? run : 1);
@@ -341,17 +507,32 @@ static void draw_row(const Picture* frame, int row, int undrawn) {
             changed = cells[c].top != view.cells[row][c].top ||
                       cells[c].bottom != view.cells[row][c].bottom;
         }
+        PlanStep& step = plan.steps[plan.count];
         if (changed && run >= ERASED_RUN) {
-            erase_run(row, column, run, cells[column]);
+            step = {column, run, {{nullptr, 0, cells[column].top, 0}}, 1};
+            plan.count++;
         } else if (changed &&
                    (!view.keep_last_cell || terminal_row != LINES - 1 ||
                     layout.left + column != COLS - 1)) {
-            put_cell(row, column, cells[column]);
+            step.column = column;
+            step.run = 0;
+            step.option_count = glyph_options(cells[column], step.options);
+            plan.count++;
         }
         for (int c = column; c < end; c++) {
             view.cells[row][c] = cells[c];
         }
         column = end;
+    }
+    int chosen[MAX_COLUMNS];
+    plan_row(chosen);
+    for (int i = 0; i < plan.count; i++) {
+        const PlanStep& step = plan.steps[i];
+        if (step.run) {
+            erase_run(row, step.column, step.run, step.options[0]);
+        } else {
+            put_cell(row, step.column, cells[step.column], step.options[chosen[i]]);
+        }
     }
 }
 
