@@ -77,12 +77,13 @@ dos-run: setup-dos-run dos
 # The README's pictures in doc/, made by the headless host; and a drag under the paint flash
 # and the bus panel as the window shows it on SDL's offscreen driver, kept by the test that
 # checks that step.
-pictures: setup-suite release
+pictures: setup-pictures release
 	@tools/pictures.sh $(RELEASE) doc
 	@$(CONFIGURE_TEST)
-	@cmake --build $(TEST) -j $(JOBS) --target host_flash_test
+	@cmake --build $(TEST) -j $(JOBS) --target host_flash_test tty_cells
 	@FLASH_PICTURE=$(CURDIR)/doc/flash_drag.png $(TEST)/tests/host_flash_test --gtest_brief=1 \
 		--gtest_filter=WindowViews.DragStepShowsItsWritesAndCounts
+	@tools/terminal_picture.sh $(RELEASE) $(TEST)/tests/tty_cells doc/terminal.png
 
 # Both programs for the browser, built with emscripten: a page for each in $(WEB), beside
 # its script and WebAssembly; `make serve` serves them on this machine.

@@ -46,10 +46,11 @@ $(DOS_OBJ)/realdos/image_start.o: realdos/start.asm realdos/image.inc
 	@mkdir -p $(dir $@)
 	@nasm -f elf32 -I. $< -o $@
 
-# The font table, from its glyph picture by tools/font_table, built for the host.
-$(DOS_TOOLS)/%: tools/%.cpp tools/font_picture.cpp
+# The font table, from its glyph picture by tools/font_table, and the demo's picture by
+# tools/make_picture, built for the host.
+$(DOS_TOOLS)/%: tools/%.cpp tools/font_picture.cpp tools/picture.cpp
 	@mkdir -p $(dir $@)
-	@g++ -O2 -std=c++20 $^ -o $@
+	@g++ -O2 -std=c++20 -I. $^ -o $@
 $(DOS_OBJ)/font8x16_table.cpp: vga/font8x16.txt $(DOS_TOOLS)/font_table
 	@mkdir -p $(dir $@)
 	@$(DOS_TOOLS)/font_table $< font8x16 $@

@@ -11,7 +11,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 for pair in run:run rectview:run windemo:run test:test web:web serve:web fuzz:fuzz \
-    bench:bench soak:suite dos:dos dos-run:dos-run; do
+    bench:bench soak:suite dos:dos dos-run:dos-run pictures:pictures; do
     target=${pair%%:*} list=${pair#*:}
     first=$(make --no-print-directory -C "$source" -n "$target" 2>&1 | sed -n 1p)
     [[ $first == "tools/setup.sh $list" ]] || fail "make $target starts with '$first'"

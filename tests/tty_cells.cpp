@@ -8,10 +8,12 @@
 //   tty_cells error SHOT.png COLUMNS ROWS PANE  prints the mean distance, 0 to 441, of the
 //       pane's half cells from the average colour of the screenshot's pixels under each.
 //   tty_cells render COLUMNS ROWS PANE OUT.png  draws the pane as the terminal shows it, a
-//       half cell as a square of 4x4 pixels, for a person to look at.
+//       cell as 8x16 pixels and its text in the display driver's font, for a person to look
+//       at.
 //   tty_cells pixel COLUMNS ROWS COLUMN ROW  prints the pixel "X Y" a cell points at in a
 //       640x480 picture.
 #include "host/tty/tty.h"
+#include "vga/vga.h"
 
 #include <png.h>
 
@@ -49,11 +51,13 @@ static int read_png(const char* path) {
 }
 
 // A cell of the pane: the colours of its upper and lower half, and whether it shows a
-// half block, a full block or a blank, which are the glyphs a picture is drawn in.
+// half block, a full block or a blank, which are the glyphs a picture is drawn in. Any other
+// character is text, top its foreground and bottom its background.
 struct PaneCell {
     uint32_t top;
     uint32_t bottom;
     uint32_t picture_glyph;
+    uint8_t character = 0; // text: its code when it is ASCII, else 0
 };
 
 // The numbers of an SGR sequence applied to the colours: 24-bit and palette colours and the
@@ -99,7 +103,7 @@ static PaneCell pane_cell(int c, FILE* file, uint32_t foreground, uint32_t backg
             break;
         }
     }
-    return {foreground, background, 0};
+    return {foreground, background, 0, static_cast<uint8_t>(c < 128 ? c : 0)};
 }
 
 // The sequences of a terminal of xterm's kind that a picture's bytes use besides colours:
@@ -297,24 +301,32 @@ static int colour_error(const char* shot, int columns, int rows, const char* pan
     return 0;
 }
 
-constexpr int RENDERED_HALF = 4; // pixels of a half cell's side
+constexpr int CELL_WIDTH = 8; // pixels of a cell drawn, a glyph of the font
+constexpr int CELL_HEIGHT = 16;
+constexpr uint32_t TERMINAL_FOREGROUND = 0xC0C0C0;
 
 static int render(int columns, int rows, const char* pane, const char* out) {
     std::vector<PaneCell> cells;
     if (!read_pane(pane, columns, rows, &cells)) {
         return 2;
     }
-    const int width = columns * RENDERED_HALF;
-    const int height = rows * 2 * RENDERED_HALF;
+    const int width = columns * CELL_WIDTH;
+    const int height = rows * CELL_HEIGHT;
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
     for (int y = 0; y < height; y++) {
         for (int x = 0; x < width; x++) {
             const PaneCell& cell =
-                cells[static_cast<size_t>(y / (2 * RENDERED_HALF)) * columns + x / RENDERED_HALF];
-            uint32_t colour = y / RENDERED_HALF % 2 ? cell.bottom : cell.top;
+                cells[static_cast<size_t>(y / CELL_HEIGHT) * columns + x / CELL_WIDTH];
+            const int row = y % CELL_HEIGHT;
+            uint32_t colour = row < CELL_HEIGHT / 2 ? cell.top : cell.bottom;
+            if (!cell.picture_glyph) {
+                const uint8_t glyph_row = font8x16[cell.character * CELL_HEIGHT + row];
+                const int lit = glyph_row & (0x80 >> x % CELL_WIDTH);
+                colour = lit ? cell.top : cell.bottom;
+                // The terminal's own colours drawn as a terminal's usual ones.
+                colour = colour == DEFAULT_COLOUR && lit ? TERMINAL_FOREGROUND : colour;
+            }
             colour = colour == DEFAULT_COLOUR ? 0 : colour;
-            // A character that is none of the picture's glyphs shows as its foreground.
-            colour = cell.picture_glyph || cell.top == DEFAULT_COLOUR ? colour : cell.top;
             uint8_t* pixel = &rgb[(static_cast<size_t>(y) * width + x) * 3];
             pixel[0] = static_cast<uint8_t>(colour >> 16);
             pixel[1] = static_cast<uint8_t>(colour >> 8);

@@ -21,10 +21,20 @@ SKIPPED = 77
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CHROMIUM = '/usr/lib/chromium/chromium'
 DRIVER = '/usr/bin/chromedriver'
-# The steps of both sides: the picture window's title bar, and where the drag takes it.
+# The steps of both sides: the picture window's title bar, where the mouse drags it, and
+# where a finger drags it from there.
 TITLE = (110, 110)
 DROPPED = (190, 170)
+TOUCHED = (140, 250)
 SETTLE_SECONDS = 20
+# A script the page plays in real time: a drag, Space for the other drag mode, a second
+# drag; its screenshot is the headless host's, which the page leaves out.
+REPLAY = ('wait 300\nmove 110 110\ndown\nwait 60\nmove 150 140\nwait 60\nmove 250 200\n'
+          'wait 60\nup\nwait 100\nkey space\nwait 100\nmove 260 210\ndown\nwait 60\n'
+          'move 200 300\nwait 60\nup\nwait 500\nscreenshot {shots}/replayed.png\n')
+BAD_SCRIPT = 'move 10 10\njump 3\n'
+# What a first visit of windemo may fetch: its page, script, code and service worker.
+FIRST_VISIT_BYTES = 300 * 1024
 
 
 def skip(why):
@@ -122,9 +132,11 @@ def pointer_at(driver, x, y):
     return round(box[0] + (x + 0.5) * box[2]), round(box[1] + (y + 0.5) * box[2])
 
 
-def drag(driver, start, end):
+def drag(driver, start, end, kind='mouse'):
+    """A drag by the mouse, or by a finger when kind is 'touch'."""
     from selenium.webdriver.common.actions.action_builder import ActionBuilder
-    actions = ActionBuilder(driver)
+    from selenium.webdriver.common.actions.pointer_input import PointerInput
+    actions = ActionBuilder(driver, mouse=PointerInput(kind, kind))
     actions.pointer_action.move_to_location(*pointer_at(driver, *start))
     actions.pointer_action.pointer_down()
     middle = ((start[0] + end[0]) // 2, (start[1] + end[1]) // 2)
@@ -148,7 +160,7 @@ def focus_kept(driver, site, failures):
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
     canvas = driver.find_element(By.ID, 'screen')
-    beside = driver.find_element(By.CSS_SELECTOR, 'main p')
+    beside = driver.find_element(By.CSS_SELECTOR, 'main p:not(#keys)')
     ActionChains(driver).context_click(canvas).click(beside).pause(0.2).send_keys(
         Keys.TAB, Keys.ENTER).pause(0.5).perform()
     focused = driver.execute_script('return document.activeElement.id')
@@ -166,6 +178,67 @@ def focus_kept(driver, site, failures):
     print(f'windemo, the link clicked: asked "{asked}", then at {driver.current_url}')
     if not asked or driver.current_url != site + 'windemo.html':
         failures.append('the link asking first')
+
+
+def replays(driver, build, web, site, work, failures):
+    """A script named by ?script= plays to its end and leaves the headless host's screen;
+    a bad one chosen with the button is refused with the headless host's message."""
+    from selenium.webdriver.common.by import By
+    served_script = os.path.join(web, 'replay.script')
+    with open(served_script, 'w') as file:
+        file.write(REPLAY.format(shots='.'))
+    try:
+        driver.get(site + 'windemo.html?script=replay.script')
+        played = wait_for(lambda: 'played to its end' in status_line(driver), SETTLE_SECONDS)
+    finally:
+        os.remove(served_script)
+    print(f'windemo playing replay.script: "{status_line(driver)}"')
+    if not played:
+        failures.append('the script played to its end')
+    expect_canvas(driver, f'{work}/shots/replayed.png', 'windemo after the script', failures)
+
+    bad = os.path.join(work, 'bad.script')
+    with open(bad, 'w') as file:
+        file.write(BAD_SCRIPT)
+    headless = subprocess.run([os.path.join(build, 'windemo', 'windemo'), '--script',
+                               'bad.script'], cwd=work, stderr=subprocess.PIPE, text=True)
+    expected = headless.stderr.strip()
+    driver.find_element(By.ID, 'script-file').send_keys(bad)
+    said = wait_for(lambda: status_line(driver) == expected, SETTLE_SECONDS)
+    print(f'windemo given bad.script: "{status_line(driver)}", the headless host: "{expected}"')
+    if not said or not expected:
+        failures.append('the message of a bad script')
+
+
+def key_buttons(driver, site, shots, failures):
+    """The buttons for Esc and Space: hidden beside a mouse; on a touch screen shown, and
+    pressing their keys into rectview. The touch screen is then put away."""
+    from selenium.webdriver.common.by import By
+
+    def shown():
+        return driver.find_element(By.ID, 'keys').is_displayed()
+    print(f'the key buttons with a mouse: shown {shown()}')
+    if shown():
+        failures.append('the key buttons hidden beside a mouse')
+    driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled',
+                           {'enabled': True, 'maxTouchPoints': 1})
+    try:
+        driver.get(site + 'rectview.html')
+        expect_canvas(driver, f'{shots}/rectview.png', 'rectview on a touch screen', failures)
+        print(f'the key buttons on a touch screen: shown {shown()}')
+        if not shown():
+            failures.append('the key buttons shown on a touch screen')
+            return
+        driver.find_element(By.CSS_SELECTOR, 'button[data-key=space]').click()
+        expect_canvas(driver, f'{shots}/rectview_space.png', 'rectview after its Space button',
+                      failures)
+        driver.find_element(By.CSS_SELECTOR, 'button[data-key=esc]').click()
+        ended = wait_for(lambda: 'has ended' in status_line(driver), SETTLE_SECONDS)
+        print(f'rectview after its Esc button: "{status_line(driver)}"')
+        if not ended:
+            failures.append('rectview ending on its Esc button')
+    finally:
+        driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
 
 
 def wait_for(condition, seconds):
@@ -186,6 +259,16 @@ def kept_offline(driver):
     return wait_for(lambda: driver.execute_async_script(script), SETTLE_SECONDS)
 
 
+def first_visit(served, failures):
+    """The bytes the first visit fetched up to the start-up screen, within the page's
+    budget."""
+    total = sum(served.values())
+    print(f'windemo: the first visit fetched {total} bytes: '
+          + ', '.join(f'{name} {size}' for name, size in sorted(served.items())))
+    if total > FIRST_VISIT_BYTES:
+        failures.append(f'the first visit fetching {total} bytes')
+
+
 def check_fits(driver, failures):
     """The canvas never overflows the window and keeps its shape, filling most of the room,
     on a wide short screen and a narrow one; then the window is as it was."""
@@ -204,17 +287,27 @@ def check_fits(driver, failures):
                 or shown_height > room_height + 0.5 or shown_width < 0.75 * room * 640
                 or abs(shown_width * 3 - shown_height * 4) > 2):
             failures.append(f'the canvas at {width}x{height}: {box}')
-    driver.set_window_size(1500, 1200)
+    driver.set_window_size(1500, 1300)
     time.sleep(0.5)
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves quietly, adding the bytes of each file it sends to served, by name."""
+    def __init__(self, *args, served, **kwargs):
+        self.served = served
+        super().__init__(*args, **kwargs)
+
+    def copyfile(self, source, outputfile):
+        name = self.path.split('?', 1)[0].lstrip('/')
+        self.served[name] = self.served.get(name, 0) + os.fstat(source.fileno()).st_size
+        super().copyfile(source, outputfile)
+
     def log_message(self, *args):
         pass
 
 
-def start_server(web):
-    handler = functools.partial(QuietHandler, directory=web)
+def start_server(web, served):
+    handler = functools.partial(QuietHandler, directory=web, served=served)
     server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
@@ -227,7 +320,7 @@ def start_browser(profile, downloads):
     options.binary_location = CHROMIUM
     for flag in ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                  '--disable-background-networking', '--disable-component-update',
-                 '--disable-sync', f'--user-data-dir={profile}', '--window-size=1500,1200']:
+                 '--disable-sync', f'--user-data-dir={profile}', '--window-size=1500,1300']:
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument('--no-sandbox')
@@ -245,12 +338,17 @@ def run(build, work, failures):
     headless_shots(build, 'windemo',
                    'screenshot {shots}/start.png\n'
                    f'move {TITLE[0]} {TITLE[1]}\ndown\nmove {DROPPED[0]} {DROPPED[1]}\nup\n'
-                   'screenshot {shots}/dragged.png\n', shots)
+                   'screenshot {shots}/dragged.png\n'
+                   f'down\nmove {TOUCHED[0]} {TOUCHED[1]}\nup\n'
+                   'screenshot {shots}/touched.png\n', shots)
     headless_shots(build, 'rectview',
                    'screenshot {shots}/rectview.png\nkey right\nkey space\n'
                    'screenshot {shots}/rectview_keys.png\n', shots)
+    headless_shots(build, 'rectview', 'key space\nscreenshot {shots}/rectview_space.png\n', shots)
+    headless_shots(build, 'windemo', REPLAY, shots)
 
-    server = start_server(web)
+    served = {}
+    server = start_server(web, served)
     site = f'http://127.0.0.1:{server.server_address[1]}/'
     driver = start_browser(os.path.join(work, 'profile'), downloads)
     try:
@@ -258,6 +356,7 @@ def run(build, work, failures):
         driver.get(site + 'windemo.html')
         expect_canvas(driver, f'{shots}/start.png', 'windemo at start-up', failures)
         print(f'windemo: page to start-up screen in {time.monotonic() - loaded:.2f} s')
+        first_visit(served, failures)
         scale = driver.execute_script(
             "var c = document.getElementById('screen');"
             "return c.getBoundingClientRect().width * devicePixelRatio / c.width;")
@@ -280,7 +379,10 @@ def run(build, work, failures):
         print(f'windemo F12 download: {result} differing pixels')
         if result != 0:
             failures.append('F12 download')
+        drag(driver, DROPPED, TOUCHED, 'touch')
+        expect_canvas(driver, f'{shots}/touched.png', 'windemo after a finger\'s drag', failures)
         focus_kept(driver, site, failures)
+        replays(driver, build, web, site, work, failures)
 
         driver.get(site + 'rectview.html')
         expect_canvas(driver, f'{shots}/rectview.png', 'rectview at start-up', failures)
@@ -291,6 +393,7 @@ def run(build, work, failures):
         print(f'rectview after Esc: "{status_line(driver)}"')
         if not ended:
             failures.append('rectview ending on Esc')
+        key_buttons(driver, site, shots, failures)
 
         driver.get(site + 'windemo.html')
         kept = kept_offline(driver)

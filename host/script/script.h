@@ -1,5 +1,5 @@
-// Inside the headless host: the script's steps, read from its file one line at a time as
-// they run, so that a script of any length takes the same memory.
+// The script's steps, read from its file one line at a time as they run, so that a script
+// of any length takes the same memory: the headless host's, and those the page plays.
 #pragma once
 
 #include "host/host.h"

@@ -1,6 +1,7 @@
 // Inside the browser host: what the page's script (page.js) does for it. The page keeps
-// the canvas, queues what the person does on it, and lets the program sleep or yield to
-// the browser, which shows a frame and runs its events only while the program waits.
+// the canvas, queues what the person does on it (a script to play among it), and lets the
+// program sleep or yield to the browser, which shows a frame and runs its events only
+// while the program waits. What the program writes on stderr the page shows.
 #pragma once
 
 #include <cstdint>
@@ -8,25 +9,28 @@
 // What happened on the page, oldest first; page.js gives these numbers.
 enum class PageEventKind : int32_t {
     None = 0,
-    Move = 1, // the pointer to the pixel x, y
-    Down = 2, // the left button
-    Up = 3,
-    RightDown = 4, // the right button
-    RightUp = 5,
-    Key = 6,        // the key of the shared name in name
-    Control = 7,    // Ctrl and a letter: the character code x
-    Screenshot = 8, // F12
+    Pointer = 1,    // the mouse or a finger at the pixel x, y, holding buttons
+    Key = 2,        // the key of the shared name in name
+    Control = 3,    // Ctrl and a letter: the character code x
+    Screenshot = 4, // F12
+    Script = 5,     // a script to play, in the file at page_open's script_path; name: its name
 };
 
-constexpr int PAGE_KEY_NAME_BYTES = 16;
+// A key's name or a script's, with its end.
+constexpr int PAGE_NAME_BYTES = 256;
 
 extern "C" {
-// Takes over the canvas and the page's input. 1 on success; 0 when there is no canvas.
-int page_open();
-// The next event, taken out of the queue: its kind, with x and y or the key's name (of at
-// most name_bytes with its end) filled in for the kinds that have them.
-// PageEventKind::None when the queue is empty.
-int32_t page_next_event(int32_t* x, int32_t* y, char* name, int32_t name_bytes);
+// Takes over the canvas and the page's input; a script the person gives (dropped on the
+// page, chosen with its button, or named by ?script=URL) the page writes to script_path
+// in the program's file system before it queues its event. 1 on success; 0 when there is
+// no canvas.
+int page_open(const char* script_path);
+// The next event, taken out of the queue: its kind, with x, y and buttons or the key's name
+// (of at most name_bytes with its end) filled in for the kinds that have them. The page's
+// button bits are the pointer's: POINTER_LEFT, POINTER_RIGHT. PageEventKind::None when the
+// queue is empty.
+int32_t page_next_event(int32_t* x, int32_t* y, int32_t* buttons, char* name,
+                        int32_t name_bytes);
 // Gives the browser its turn: returns at the first event or once timeout_us have passed,
 // and at once when an event is waiting.
 void page_wait(uint32_t timeout_us);

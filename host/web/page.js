@@ -1,4 +1,5 @@
-// The browser host's side in the page: the canvas that shows the frames as large as fits; the page's pointer and keys, queued as events until the program takes them; and
+// The browser host's side in the page: the canvas that shows the frames as large as fits;
+// the page's pointer, keys and scripts, queued as events until the program takes them; and
 // the turns the program gives the browser. The program runs in the page's own thread, so
 // the browser draws and dispatches input only while the program is suspended (Asyncify)
 // in a wait or after a frame. A function that suspends is called again when the program
@@ -9,10 +10,7 @@ mergeInto(LibraryManager.library, {
     canvas: null,
     context: null,
     image: null, // the ImageData the frames are copied into
-    events: [], // {kind, x, y, name}, oldest first; kinds as PageEventKind in page.h
-    pointerX: -1, // the last pixel a Move event went to
-    pointerY: -1,
-    buttons: 0, // the buttons as the last pointer event left them: 1 left, 2 right
+    events: [], // {kind, x, y, buttons, name}, oldest first; kinds as PageEventKind in page.h
     sleeper: null, // resumes a program asleep in page_wait
     timer: 0,
     // A message posted to oneself comes back within microseconds, where a timer takes at
@@ -22,8 +20,8 @@ mergeInto(LibraryManager.library, {
     turnTaker: null,
     listeners: [],
 
-    KIND: {move: 1, down: 2, up: 3, rightDown: 4, rightUp: 5, key: 6, control: 7,
-           screenshot: 8},
+    KIND: {pointer: 1, key: 2, control: 3, screenshot: 4, script: 5},
+    scriptPath: '', // where a script to play is written for the program
     // The page's keys by the shared names of the PC keyboard's keys.
     KEY_NAMES: {
       'Escape': 'esc', ' ': 'space', 'Enter': 'enter', 'Tab': 'tab', 'Backspace': 'backspace',
@@ -45,8 +43,8 @@ mergeInto(LibraryManager.library, {
       if (resume) resume();
     },
 
-    push: function(kind, x, y, name) {
-      page.events.push({kind: kind, x: x, y: y, name: name});
+    push: function(kind, x, y, buttons, name) {
+      page.events.push({kind: kind, x: x, y: y, buttons: buttons, name: name});
       var sleeper = page.sleeper;
       if (sleeper) {
         page.sleeper = null;
@@ -97,25 +95,14 @@ mergeInto(LibraryManager.library, {
               Math.min(Math.max(y, 0), canvas.height - 1)];
     },
 
-    // Every pointer event moves the pointer first, then presses or releases what changed.
+    // A pointer event says where the mouse or the finger is and which buttons it holds (a
+    // finger on the glass holds the left one); the program's side makes the steps. Only
+    // the first finger counts.
     pointer: function(event) {
-      var at = page.pointerAt(event);
-      if (at[0] !== page.pointerX || at[1] !== page.pointerY) {
-        page.pointerX = at[0];
-        page.pointerY = at[1];
-        page.push(page.KIND.move, at[0], at[1], '');
-      }
-      page.buttonsTo(event.buttons & 3);
       event.preventDefault();
-    },
-
-    buttonsTo: function(buttons) {
-      var changed = buttons ^ page.buttons;
-      page.buttons = buttons;
-      if (changed & 1) page.push(buttons & 1 ? page.KIND.down : page.KIND.up, 0, 0, '');
-      if (changed & 2) {
-        page.push(buttons & 2 ? page.KIND.rightDown : page.KIND.rightUp, 0, 0, '');
-      }
+      if (!event.isPrimary) return;
+      var at = page.pointerAt(event);
+      page.push(page.KIND.pointer, at[0], at[1], event.buttons & 3, '');
     },
 
     pointerDown: function(event) {
@@ -129,20 +116,70 @@ mergeInto(LibraryManager.library, {
       var key = event.key;
       var name = page.KEY_NAMES[key];
       if (key === 'F12') {
-        page.push(page.KIND.screenshot, 0, 0, '');
+        page.push(page.KIND.screenshot, 0, 0, 0, '');
       } else if (event.altKey || event.metaKey) {
         return;
       } else if (name) {
-        page.push(page.KIND.key, 0, 0, name);
+        page.push(page.KIND.key, 0, 0, 0, name);
       } else if (event.ctrlKey) {
         if (!/^[a-zA-Z]$/.test(key)) return;
-        page.push(page.KIND.control, key.toLowerCase().charCodeAt(0) - 96, 0, '');
+        page.push(page.KIND.control, key.toLowerCase().charCodeAt(0) - 96, 0, 0, '');
       } else if (key.length === 1 && key > ' ' && key <= '~') {
-        page.push(page.KIND.key, 0, 0, key);
+        page.push(page.KIND.key, 0, 0, 0, key);
       } else {
         return;
       }
       event.preventDefault();
+    },
+
+    // An on-page key button presses its key, named in its data-key, into the program.
+    keyButton: function(event) {
+      page.push(page.KIND.key, 0, 0, 0, event.currentTarget.dataset.key);
+      page.canvas.focus();
+    },
+
+    // A script to play: written where the program reads it, then queued by its name.
+    play: function(name, text) {
+      if (!page.listeners.length) return;
+      FS.writeFile(page.scriptPath, text);
+      page.push(page.KIND.script, 0, 0, 0, name);
+    },
+
+    playFile: function(file) {
+      file.text().then(function(text) { page.play(file.name, text); }, function(error) {
+        page.status('cannot read ' + file.name + ': ' + error.message);
+      });
+    },
+
+    playFromAddress: function(address) {
+      fetch(address).then(function(response) {
+        if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+        return response.text();
+      }).then(function(text) { page.play(address, text); }, function(error) {
+        page.status('cannot fetch the script ' + address + ': ' + error.message);
+      });
+    },
+
+    // Scripts come dropped on the page, chosen with the button, or named by ?script=URL.
+    takeScripts: function() {
+      var button = document.getElementById('play');
+      var chooser = document.getElementById('script-file');
+      if (button && chooser) {
+        page.listen(button, 'click', function() { chooser.click(); });
+        page.listen(chooser, 'change', function() {
+          var file = chooser.files[0];
+          chooser.value = '';
+          if (file) page.playFile(file);
+        });
+      }
+      page.listen(window, 'dragover', page.preventDefault);
+      page.listen(window, 'drop', function(event) {
+        event.preventDefault();
+        var file = event.dataTransfer.files[0];
+        if (file) page.playFile(file);
+      });
+      var address = new URLSearchParams(window.location.search).get('script');
+      if (address) page.playFromAddress(address);
     },
 
     // While the program runs the canvas keeps the keyboard: a click elsewhere on the page
@@ -187,29 +224,33 @@ mergeInto(LibraryManager.library, {
       var status = document.getElementById('status');
       if (!status) return;
       status.textContent = text;
-      status.hidden = !text;
     }
   },
 
-  page_open__deps: ['$page'],
-  page_open: function() {
+  page_open__deps: ['$page', '$FS'],
+  page_open: function(script_path) {
     var canvas = Module['canvas'];
     if (!canvas || !canvas.getContext) return 0;
     page.canvas = canvas;
+    page.scriptPath = UTF8ToString(script_path);
     page.context = canvas.getContext('2d');
     page.channel = new MessageChannel();
     page.channel.port1.onmessage = page.endTurn;
     page.listen(canvas, 'pointermove', page.pointer);
     page.listen(canvas, 'pointerdown', page.pointerDown);
     page.listen(canvas, 'pointerup', page.pointer);
-    page.listen(canvas, 'pointercancel', function() { page.buttonsTo(0); });
+    page.listen(canvas, 'pointercancel', page.pointer);
     // The keys the program takes are its own wherever the page's focus is (Tab moves no
     // focus, Enter follows no link), and a right press opens no menu.
     page.listen(window, 'contextmenu', page.preventDefault);
     page.listen(window, 'keydown', page.keyDown, true);
     page.listen(canvas, 'blur', page.keepFocus);
+    document.querySelectorAll('button[data-key]').forEach(function(button) {
+      page.listen(button, 'click', page.keyButton);
+    });
     page.listen(document, 'click', page.linkClick, true);
     page.listen(window, 'resize', page.fit);
+    page.takeScripts();
     page.status('');
     page.fit();
     page.watchRatio();
@@ -218,11 +259,12 @@ mergeInto(LibraryManager.library, {
   },
 
   page_next_event__deps: ['$page'],
-  page_next_event: function(x, y, name, name_bytes) {
+  page_next_event: function(x, y, buttons, name, name_bytes) {
     var event = page.events.shift();
     if (!event) return 0;
     HEAP32[x >> 2] = event.x;
     HEAP32[y >> 2] = event.y;
+    HEAP32[buttons >> 2] = event.buttons;
     stringToUTF8(event.name, name, name_bytes);
     return event.kind;
   },
