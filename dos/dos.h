@@ -85,10 +85,31 @@ constexpr int32_t MOUSE_UNITS_PER_PIXEL = 8;
 // waiting for one. An extended key comes as 0 followed by its scan code.
 int kbhit();
 int getch();
+// Scan codes of the extended keys.
+constexpr uint8_t SCAN_UP = 72, SCAN_DOWN = 80, SCAN_LEFT = 75, SCAN_RIGHT = 77;
+constexpr uint8_t SCAN_HOME = 71, SCAN_END = 79, SCAN_PAGE_UP = 73, SCAN_PAGE_DOWN = 81;
+constexpr uint8_t SCAN_INSERT = 82, SCAN_DELETE = 83, SCAN_F1 = 59; // F1..F10 are 59..68
 
-// Time in units of 1/91 s since the first call, advancing by 5 with each 18.2 Hz tick.
+// Time in units of 1/91 s since the first call, advancing by CLOCKS_PER_TICK with each tick
+// of the BIOS timer, whose input clock divided by 65536 ticks about 18.2 times a second.
 constexpr int32_t CLOCKS_PER_SECOND = 91;
+constexpr int32_t CLOCKS_PER_TICK = 5;
+constexpr uint64_t TIMER_INPUT_HZ = 1193180;
+constexpr uint64_t TIMER_DIVISOR = 65536;
 int32_t clock();
+
+// The timer's ticks in microseconds of time, for those who keep the machine's time so (the
+// software PC, the hosts, the DOS script player): the whole ticks in a span, and the first
+// whole microsecond of tick number tick. Exact, without overflow for any span.
+constexpr uint64_t MICROSECONDS_PER_SECOND = 1000000;
+constexpr uint64_t timer_ticks_in(uint64_t microseconds) {
+    constexpr uint64_t divisor = TIMER_DIVISOR * MICROSECONDS_PER_SECOND;
+    return microseconds / divisor * TIMER_INPUT_HZ +
+           microseconds % divisor * TIMER_INPUT_HZ / divisor;
+}
+constexpr uint64_t timer_tick_start_us(uint64_t tick) {
+    return (tick * TIMER_DIVISOR * MICROSECONDS_PER_SECOND + TIMER_INPUT_HZ - 1) / TIMER_INPUT_HZ;
+}
 
 // Text console, colour text mode. Columns and rows count from 1 at the top-left cell.
 // textbackground takes 0..7, textcolor 0..15 (+128 blinks).

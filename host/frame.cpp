@@ -1,6 +1,5 @@
 // The frame every host shows: the adapter's picture in RGB, in one buffer for all of them,
-// what a text cell's character shows as, and the mark that tells whether it may have
-// changed.
+// and the mark that tells whether it may have changed.
 #include "host/host.h"
 #include "host/session.h"
 
@@ -9,10 +8,6 @@ static Picture frame;
 const Picture* host_frame_render() {
     pc_render(&frame);
     return &frame;
-}
-
-char host_printable(uint8_t character) {
-    return character >= 32 && character < 127 ? static_cast<char>(character) : ' ';
 }
 
 int host_machine_changed(MachineMark* mark) {

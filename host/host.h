@@ -6,13 +6,10 @@
 // Screen positions are pixels of the current mode, origin top-left.
 #pragma once
 
+#include "host/vocabulary.h"
 #include "pc/pc.h"
 
 #include <cstdint>
-
-// Exit codes of the host's own failures; a program that ran ends with its own code (0).
-constexpr int EXIT_NO_DISPLAY = 1; // the window or terminal asked for cannot be opened
-constexpr int EXIT_BAD_USE = 2;    // a bad command line, or a file that cannot be read or written
 
 struct Host;
 
@@ -31,28 +28,6 @@ struct HostOptions {
     uint32_t bus_panel;      // --bus-panel: the window starts with the bus panel on (F10)
     uint32_t prefers_window; // the program's default: the window when a display is there
     const char* keys;        // the program's keys in a few words, for a host's status line
-};
-
-/*
- * Steps are what reaches the machine: the script language's lines, and what a person does
- * in a window or on a terminal. The session delivers at most one step at each of the
- * program's kbhit and getch polls, so the program takes every key and mouse event in the
- * pass it arrives. Time passes only in a wait, one timer tick per poll: the script host
- * asks for waits, and for the hosts that run in real time the session makes a one-tick
- * wait each time real time has passed the next tick.
- */
-enum class StepKind { Move, Down, Up, RightDown, RightUp, Key, Wait, Screenshot, Quit };
-
-constexpr int STEP_PATH_BYTES = 512;
-
-struct HostStep {
-    StepKind kind;
-    int32_t x; // Move: the screen pixel the pointer goes to
-    int32_t y;
-    uint8_t code;               // Key: the character or, when extended, the scan code
-    uint32_t extended;          // Key: non-zero for a key that comes as 0 and its scan code
-    uint32_t milliseconds;      // Wait
-    char path[STEP_PATH_BYTES]; // Screenshot: the PNG file; empty names the next free one
 };
 
 // The steps one piece of a host's input makes, in order: a mouse event a move and the
@@ -127,36 +102,21 @@ extern const int HOST_ROW_COUNT;
 // usage or the version on stdout (code 0) or a message on stderr (code EXIT_BAD_USE).
 int host_parse_options(int argc, char** argv, HostOptions* options, int* exit_code);
 
-// One line on standard error: the message formatted as by printf, without its line end,
-// every control byte in it (from the input it repeats) shown as \xNN.
-[[gnu::format(printf, 1, 2)]] void host_message(const char* format, ...);
-
 // The version the programs report.
 extern const char* const HOST_VERSION;
 
 // The session: installs itself as the machine's poll hook and feeds the program from host.
+// It delivers at most one step at each of the program's kbhit and getch polls, so the
+// program takes every key and mouse event in the pass it arrives. Time passes only in a
+// wait, one timer tick per poll: the script host asks for waits, and for the hosts that run
+// in real time the session makes a one-tick wait each time real time has passed the next
+// tick.
 void host_session_begin(const Host* host, const HostOptions* options);
 // Takes the hook back. 0 when a step failed (a screenshot not written).
 int host_session_end();
 
-// Keys, named as the script language names them: each host maps its own keys to these
-// names, and their codes are in one table.
-// 1 and the key as a step when name is a key's name or a one-character word of a printable
-// character other than a blank; 0 otherwise.
-int host_key_step(const char* name, HostStep* step);
-// A character code as a key step: printable text, Ctrl combinations.
-HostStep host_char_step(uint8_t code);
-// The word host_key_step takes for the key of a key step, into word: the key's name, else
-// its character when that is printable and no blank. 0 when it has neither (a control
-// character without a name, an extended key without one).
-constexpr int KEY_WORD_BYTES = 16;
-int host_key_word(const HostStep* step, char word[KEY_WORD_BYTES]);
-
 // Frames: the adapter's picture converted to RGB, in the one buffer every host shares.
 const Picture* host_frame_render();
-// What a host shows for the character of a text cell: the character itself when it is
-// printable ASCII, else a blank.
-char host_printable(uint8_t character);
 
 // Microseconds of a monotonic clock, for the hosts that run in real time.
 uint64_t host_monotonic_us();

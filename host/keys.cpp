@@ -1,6 +1,7 @@
 // The keys of the PC keyboard that have names: the one table the script language, the
 // window and the terminal share.
-#include "host/host.h"
+#include "dos/dos.h"
+#include "host/vocabulary.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,26 +18,26 @@ static const HostKey named_keys[] = {
     {"enter", 13, 0},
     {"tab", 9, 0},
     {"backspace", 8, 0},
-    {"up", SCAN_UP, 1},
-    {"down", SCAN_DOWN, 1},
-    {"left", SCAN_LEFT, 1},
-    {"right", SCAN_RIGHT, 1},
-    {"home", SCAN_HOME, 1},
-    {"end", SCAN_END, 1},
-    {"pgup", SCAN_PAGE_UP, 1},
-    {"pgdn", SCAN_PAGE_DOWN, 1},
-    {"insert", SCAN_INSERT, 1},
-    {"delete", SCAN_DELETE, 1},
-    {"f1", SCAN_F1, 1},
-    {"f2", SCAN_F1 + 1, 1},
-    {"f3", SCAN_F1 + 2, 1},
-    {"f4", SCAN_F1 + 3, 1},
-    {"f5", SCAN_F1 + 4, 1},
-    {"f6", SCAN_F1 + 5, 1},
-    {"f7", SCAN_F1 + 6, 1},
-    {"f8", SCAN_F1 + 7, 1},
-    {"f9", SCAN_F1 + 8, 1},
-    {"f10", SCAN_F1 + 9, 1},
+    {"up", dos::SCAN_UP, 1},
+    {"down", dos::SCAN_DOWN, 1},
+    {"left", dos::SCAN_LEFT, 1},
+    {"right", dos::SCAN_RIGHT, 1},
+    {"home", dos::SCAN_HOME, 1},
+    {"end", dos::SCAN_END, 1},
+    {"pgup", dos::SCAN_PAGE_UP, 1},
+    {"pgdn", dos::SCAN_PAGE_DOWN, 1},
+    {"insert", dos::SCAN_INSERT, 1},
+    {"delete", dos::SCAN_DELETE, 1},
+    {"f1", dos::SCAN_F1, 1},
+    {"f2", dos::SCAN_F1 + 1, 1},
+    {"f3", dos::SCAN_F1 + 2, 1},
+    {"f4", dos::SCAN_F1 + 3, 1},
+    {"f5", dos::SCAN_F1 + 4, 1},
+    {"f6", dos::SCAN_F1 + 5, 1},
+    {"f7", dos::SCAN_F1 + 6, 1},
+    {"f8", dos::SCAN_F1 + 7, 1},
+    {"f9", dos::SCAN_F1 + 8, 1},
+    {"f10", dos::SCAN_F1 + 9, 1},
 };
 
 // The characters a key's word may be: printable ones other than a blank.

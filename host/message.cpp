@@ -1,8 +1,9 @@
 // The hosts' messages on standard error. Most repeat some input (an option, a file name, a
 // script line), which may hold escape sequences that a terminal would act on; every control
 // byte is shown as \xNN instead.
-#include "host/host.h"
-#include "host/output/output.h"
+#include "host/vocabulary.h"
+
+#include <cstdio>
 
 #include <cstdarg>
 

@@ -3,7 +3,7 @@
 // word starts with # are none.
 #pragma once
 
-#include "host/host.h"
+#include "host/vocabulary.h"
 
 #include <cstddef>
 #include <cstdint>

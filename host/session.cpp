@@ -1,6 +1,7 @@
 // The session between a host and the machine: the poll hook of every host. It delivers the
 // host's steps, lets time pass, paces the frames and ends the program with Esc.
 #include "host/session.h"
+#include "dos/dos.h"
 #include "host/output/output.h"
 #include "host/script_language.h"
 
@@ -56,16 +57,10 @@ struct Session {
 
 static Session session;
 
-// The first whole microsecond of tick number tick, counted from the origin.
-static uint64_t tick_start_us(uint64_t tick) {
-    return (tick * TIMER_DIVISOR * MICROSECONDS_PER_SECOND + TIMER_INPUT_HZ - 1) / TIMER_INPUT_HZ;
-}
-
 // The machine time at which the tick after the current one starts.
 static uint64_t next_tick_us() {
-    const uint64_t since_origin = pc_time_us() - session.clock_origin_us;
-    const uint64_t tick = since_origin * TIMER_INPUT_HZ / (TIMER_DIVISOR * MICROSECONDS_PER_SECOND);
-    return session.clock_origin_us + tick_start_us(tick + 1);
+    const uint64_t tick = dos::timer_ticks_in(pc_time_us() - session.clock_origin_us);
+    return session.clock_origin_us + dos::timer_tick_start_us(tick + 1);
 }
 
 static void let_one_tick_pass() {

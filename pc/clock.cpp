@@ -3,7 +3,6 @@
 #include "pc/machine.h"
 
 // Each tick of the timer adds 5 units of 1/91 s.
-static constexpr int32_t UNITS_PER_TICK = 5;
 
 struct Clock {
     uint64_t now_us;
@@ -25,13 +24,6 @@ uint64_t pc_time_us() {
     return clock_state.now_us;
 }
 
-// floor(us * 1193180 / 65536000000) without overflow: whole multiples of the divisor first.
-static uint64_t ticks_in(uint64_t microseconds) {
-    constexpr uint64_t divisor = TIMER_DIVISOR * MICROSECONDS_PER_SECOND;
-    return microseconds / divisor * TIMER_INPUT_HZ +
-           microseconds % divisor * TIMER_INPUT_HZ / divisor;
-}
-
 // The first call starts the count after its poll, so it reads 0.
 int32_t dos::clock() {
     machine_poll(PollPoint::Clock);
@@ -39,6 +31,6 @@ int32_t dos::clock() {
         clock_state.started = 1;
         clock_state.start_us = clock_state.now_us;
     }
-    return static_cast<int32_t>(ticks_in(clock_state.now_us - clock_state.start_us) *
-                                UNITS_PER_TICK);
+    return static_cast<int32_t>(dos::timer_ticks_in(clock_state.now_us - clock_state.start_us) *
+                                dos::CLOCKS_PER_TICK);
 }

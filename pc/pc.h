@@ -28,11 +28,6 @@ void pc_key_press_extended(uint8_t scan_code);
 // The codes getch would return without waiting; an extended key counts two.
 uint32_t pc_keys_waiting();
 
-// Scan codes of the extended keys.
-constexpr uint8_t SCAN_UP = 72, SCAN_DOWN = 80, SCAN_LEFT = 75, SCAN_RIGHT = 77;
-constexpr uint8_t SCAN_HOME = 71, SCAN_END = 79, SCAN_PAGE_UP = 73, SCAN_PAGE_DOWN = 81;
-constexpr uint8_t SCAN_INSERT = 82, SCAN_DELETE = 83, SCAN_F1 = 59; // F1..F10 are 59..68
-
 // Mouse hardware. A host reports motion in mickeys and the button state (bit 0 left,
 // 1 right, 2 middle); the driver model moves its pointer and calls the program's handler
 // at once for each event its mask selects, so hosts report the mouse from their poll hook,
@@ -44,11 +39,8 @@ void pc_mouse_motion(int32_t mickeys_x, int32_t mickeys_y);
 void pc_mouse_move_to(int32_t x, int32_t y);
 void pc_mouse_buttons(uint32_t buttons);
 
-// Time: hosts say how much time has passed; the clock counts BIOS timer ticks of it.
-// The timer ticks TIMER_INPUT_HZ / TIMER_DIVISOR times a second, about 18.2.
-constexpr uint64_t TIMER_INPUT_HZ = 1193180;
-constexpr uint64_t TIMER_DIVISOR = 65536;
-constexpr uint64_t MICROSECONDS_PER_SECOND = 1000000; // the unit hosts tell time in
+// Time: hosts say how much time has passed, in microseconds; the clock counts BIOS timer
+// ticks of it (dos::timer_ticks_in).
 void pc_advance_time_us(uint64_t microseconds);
 uint64_t pc_time_us();
 

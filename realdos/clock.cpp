@@ -2,7 +2,6 @@
 // the ticks its waits let pass.
 #include "realdos/realdos.h"
 
-constexpr int32_t UNITS_PER_TICK = 5;
 constexpr uint32_t TICK_COUNT_OFFSET = 0x6C;
 constexpr uint32_t TICKS_A_DAY = 0x1800B0;
 
@@ -26,5 +25,5 @@ int32_t dos::clock() {
     }
     // Past midnight the count starts again from 0.
     const uint32_t ticks = now >= first ? now - first : now + TICKS_A_DAY - first;
-    return static_cast<int32_t>(ticks) * UNITS_PER_TICK;
+    return static_cast<int32_t>(ticks) * dos::CLOCKS_PER_TICK;
 }

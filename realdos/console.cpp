@@ -4,8 +4,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-constexpr int COLUMNS = 80;
-constexpr int ROWS = 25;
 constexpr int FORMAT_BUFFER_BYTES = 512;
 constexpr uint8_t VIDEO_INTERRUPT = 0x10;
 constexpr uint32_t SET_CURSOR = 0x0200;
@@ -33,17 +31,17 @@ void dos::textbackground(int colour) {
 
 static void put_cell(int32_t column, int32_t row, uint8_t character) {
     static const uint16_t text = realdos_selector(TEXT_SEGMENT);
-    if (column < 0 || column >= COLUMNS || row < 0 || row >= ROWS) {
+    if (column < 0 || column >= TEXT_COLUMNS || row < 0 || row >= TEXT_ROWS) {
         return;
     }
     console.used = 1;
     const uint8_t cell[2] = {character, console.attribute};
-    realdos_far_write(text, static_cast<uint32_t>(row * COLUMNS + column) * 2, cell, 2);
+    realdos_far_write(text, static_cast<uint32_t>(row * TEXT_COLUMNS + column) * 2, cell, 2);
 }
 
 void dos::clrscr() {
-    for (int row = 0; row < ROWS; ++row) {
-        for (int column = 0; column < COLUMNS; ++column) {
+    for (int row = 0; row < TEXT_ROWS; ++row) {
+        for (int column = 0; column < TEXT_COLUMNS; ++column) {
             put_cell(column, row, ' ');
         }
     }
@@ -90,7 +88,7 @@ void console_finish() {
     };
     dos::RealModeRegisters registers = {};
     registers.eax = SET_CURSOR;
-    registers.edx = static_cast<uint32_t>(clamp(console.row, ROWS - 1) << 8 |
-                                          clamp(console.column, COLUMNS - 1));
+    registers.edx = static_cast<uint32_t>(clamp(console.row, TEXT_ROWS - 1) << 8 |
+                                          clamp(console.column, TEXT_COLUMNS - 1));
     realdos_interrupt(VIDEO_INTERRUPT, &registers);
 }

@@ -2,7 +2,7 @@
 // and files written whole or not at all.
 #include "realdos/realdos.h"
 
-#include "host/host.h"
+#include "host/vocabulary.h"
 
 #include <sys/stat.h>
 

@@ -8,13 +8,17 @@
 #include <cstdint>
 
 // The errorlevel of a program stopped by a CPU exception or a broken invariant; the
-// runtime's other failures end with the hosts' EXIT_BAD_USE (host/host.h).
+// runtime's other failures end with the hosts' EXIT_BAD_USE (host/vocabulary.h).
 constexpr int EXIT_FAULT = 3;
 
 // Segments of conventional memory the runtime reads.
 constexpr uint16_t BIOS_DATA_SEGMENT = 0x0040;
 constexpr uint16_t TEXT_SEGMENT = 0xB800;
 constexpr uint16_t VIDEO_SEGMENT = 0xA000;
+
+// The colour text screen at TEXT_SEGMENT, a character and an attribute byte a cell.
+constexpr int TEXT_COLUMNS = 80;
+constexpr int TEXT_ROWS = 25;
 
 // The image's entry, from start.asm: runs the program and gives the errorlevel.
 extern "C" int realdos_start(uint32_t psp_segment);

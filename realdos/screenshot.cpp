@@ -31,8 +31,6 @@ constexpr int GRAPHICS_WIDTH = 640;
 constexpr int GRAPHICS_HEIGHT = 480;
 constexpr uint32_t ROW_BYTES = 80;
 constexpr uint32_t PLANE_BYTES = ROW_BYTES * GRAPHICS_HEIGHT;
-constexpr int COLUMNS = 80;
-constexpr int ROWS = 25;
 constexpr uint32_t GLYPH_BYTES = 32;
 constexpr uint32_t FONT_BYTES = 8 * 8192;
 
@@ -158,19 +156,20 @@ static uint32_t font_base(uint8_t character_map, uint8_t attribute) {
 static void read_text(Picture* picture, const Rgb colours[16]) {
     static uint8_t font[FONT_BYTES];
     read_planes(font, FONT_BYTES, 2, 1);
-    uint8_t cells[COLUMNS * ROWS * 2];
+    uint8_t cells[TEXT_COLUMNS * TEXT_ROWS * 2];
     static const uint16_t text = realdos_selector(TEXT_SEGMENT);
     realdos_far_read(text, 0, cells, sizeof cells);
     const int cell_width = read_register(SEQUENCER_PORT, SEQ_CLOCKING_MODE) & 0x01 ? 8 : 9;
     const int cell_height = (read_register(CRTC_PORT, CRTC_MAX_SCAN_LINE) & 0x1F) + 1;
     const uint8_t character_map = read_register(SEQUENCER_PORT, SEQ_CHARACTER_MAP);
     const uint8_t mode = read_attribute(AC_MODE_CONTROL);
-    picture->width = COLUMNS * cell_width;
-    picture->height = ROWS * cell_height < GRAPHICS_HEIGHT ? ROWS * cell_height : GRAPHICS_HEIGHT;
+    picture->width = TEXT_COLUMNS * cell_width;
+    picture->height =
+        TEXT_ROWS * cell_height < GRAPHICS_HEIGHT ? TEXT_ROWS * cell_height : GRAPHICS_HEIGHT;
     for (int row = 0; row * cell_height < picture->height; ++row) {
-        for (int column = 0; column < COLUMNS; ++column) {
-            const uint8_t character = cells[(row * COLUMNS + column) * 2];
-            const uint8_t attribute = cells[(row * COLUMNS + column) * 2 + 1];
+        for (int column = 0; column < TEXT_COLUMNS; ++column) {
+            const uint8_t character = cells[(row * TEXT_COLUMNS + column) * 2];
+            const uint8_t attribute = cells[(row * TEXT_COLUMNS + column) * 2 + 1];
             const uint8_t foreground = attribute & 0x0F;
             const uint8_t background = (attribute >> 4) & (mode & 0x08 ? 0x07 : 0x0F);
             const uint32_t glyph = font_base(character_map, attribute) + character * GLYPH_BYTES;

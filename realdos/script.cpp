@@ -69,15 +69,9 @@ int script_end() {
     return !script.failed;
 }
 
-// The first whole microsecond of tick number tick, counted from the origin.
-static uint64_t tick_start_us(uint64_t tick) {
-    return (tick * TIMER_DIVISOR * MICROSECONDS_PER_SECOND + TIMER_INPUT_HZ - 1) / TIMER_INPUT_HZ;
-}
-
 static uint64_t next_tick_us() {
-    const uint64_t since_origin = script.now_us - script.clock_origin_us;
-    const uint64_t tick = since_origin * TIMER_INPUT_HZ / (TIMER_DIVISOR * MICROSECONDS_PER_SECOND);
-    return script.clock_origin_us + tick_start_us(tick + 1);
+    const uint64_t tick = dos::timer_ticks_in(script.now_us - script.clock_origin_us);
+    return script.clock_origin_us + dos::timer_tick_start_us(tick + 1);
 }
 
 static void let_one_tick_pass() {
@@ -99,12 +93,9 @@ void script_clock_poll() {
     }
 }
 
-// floor(us * 1193180 / 65536000000) without overflow: whole multiples of the divisor first.
 int32_t script_clock() {
-    constexpr uint64_t divisor = TIMER_DIVISOR * MICROSECONDS_PER_SECOND;
-    const uint64_t us = script.now_us - script.clock_origin_us;
-    const uint64_t ticks = us / divisor * TIMER_INPUT_HZ + us % divisor * TIMER_INPUT_HZ / divisor;
-    return static_cast<int32_t>(ticks * 5);
+    const uint64_t ticks = dos::timer_ticks_in(script.now_us - script.clock_origin_us);
+    return static_cast<int32_t>(ticks) * dos::CLOCKS_PER_TICK;
 }
 
 static int32_t clamp(int64_t value, int32_t low, int32_t high) {

@@ -3,7 +3,7 @@
 // dump written.
 #include "realdos/realdos.h"
 
-#include "host/host.h"
+#include "host/vocabulary.h"
 
 #include <cassert>
 #include <cstring>

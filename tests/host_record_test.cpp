@@ -55,7 +55,7 @@ TEST(RecordLine, StepsAreWrittenAsTheScriptLanguageNamesThem) {
         {key_of('#', 0), "key #"},
         {key_of(' ', 0), "key space"},
         {key_of(27, 0), "key esc"},
-        {key_of(SCAN_F1 + 9, 1), "key f10"},
+        {key_of(dos::SCAN_F1 + 9, 1), "key f10"},
         {key_of(1, 0), "key code 1"},    // Ctrl+A
         {key_of(16, 1), "key scan 16"},  // Alt+Q
         {key_of(72, 0), "key H"},        // the character, not the Up key's scan code

@@ -23,16 +23,21 @@ TEST_F(Keyboard, ExtendedKeysComeAsZeroThenTheScanCode) {
         std::vector<Key> keys;
         std::vector<int> codes;
     } cases[] = {
-        {"up", {{SCAN_UP, 1}}, {0, 72}},
-        {"arrows", {{SCAN_LEFT, 1}, {SCAN_RIGHT, 1}, {SCAN_DOWN, 1}}, {0, 75, 0, 77, 0, 80}},
+        {"up", {{dos::SCAN_UP, 1}}, {0, 72}},
+        {"arrows",
+         {{dos::SCAN_LEFT, 1}, {dos::SCAN_RIGHT, 1}, {dos::SCAN_DOWN, 1}},
+         {0, 75, 0, 77, 0, 80}},
         {"home end page up page down",
-         {{SCAN_HOME, 1}, {SCAN_END, 1}, {SCAN_PAGE_UP, 1}, {SCAN_PAGE_DOWN, 1}},
+         {{dos::SCAN_HOME, 1},
+          {dos::SCAN_END, 1},
+          {dos::SCAN_PAGE_UP, 1},
+          {dos::SCAN_PAGE_DOWN, 1}},
          {0, 71, 0, 79, 0, 73, 0, 81}},
         {"insert delete F1 F10",
-         {{SCAN_INSERT, 1}, {SCAN_DELETE, 1}, {SCAN_F1, 1}, {SCAN_F1 + 9, 1}},
+         {{dos::SCAN_INSERT, 1}, {dos::SCAN_DELETE, 1}, {dos::SCAN_F1, 1}, {dos::SCAN_F1 + 9, 1}},
          {0, 82, 0, 83, 0, 59, 0, 68}},
         {"plain keys", {{27, 0}, {13, 0}, {' ', 0}, {'H', 0}}, {27, 13, 32, 72}},
-        {"mixed, in order", {{'a', 0}, {SCAN_UP, 1}, {27, 0}}, {97, 0, 72, 27}},
+        {"mixed, in order", {{'a', 0}, {dos::SCAN_UP, 1}, {27, 0}}, {97, 0, 72, 27}},
         {"code 0 is not a plain key", {{0, 0}, {'x', 0}}, {'x'}},
     };
     for (const auto& c : cases) {
@@ -80,7 +85,7 @@ TEST_F(Keyboard, GetchWaitsThroughPollsForAKey) {
         [](void* context, PollPoint point) {
             EXPECT_EQ(point, PollPoint::Getch);
             if (++*static_cast<int*>(context) == 3) {
-                pc_key_press_extended(SCAN_DOWN);
+                pc_key_press_extended(dos::SCAN_DOWN);
             }
         },
         &polls);
@@ -98,7 +103,7 @@ TEST_F(Keyboard, FullBufferDropsFurtherKeys) {
         EXPECT_EQ(dos::getch(), 'a' + i);
     }
     EXPECT_EQ(dos::kbhit(), 0);
-    pc_key_press_extended(SCAN_UP); // room again
+    pc_key_press_extended(dos::SCAN_UP); // room again
     EXPECT_EQ(pc_keys_waiting(), 2u);
 }
 

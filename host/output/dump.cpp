@@ -1,28 +1,18 @@
-// The text screen written out as plain text: characters, then foreground and background
-// colours as hex digits, so that tests can compare whole screens.
+// The text screen of the machine written out as its dump.
 #include "host/output/output.h"
 
-static char hex_digit(int value) {
-    return "0123456789ABCDEF"[value & 15];
-}
-
 void host_dump_text(FILE* file) {
-    for (int block = 0; block < 3; block++) {
-        if (block > 0) {
-            std::fputc('\n', file);
+    uint8_t cells[TEXT_ROWS * TEXT_COLUMNS * 2];
+    for (int row = 0; row < TEXT_ROWS; row++) {
+        for (int column = 0; column < TEXT_COLUMNS; column++) {
+            const TextCell cell = pc_text_cell(column, row);
+            cells[(row * TEXT_COLUMNS + column) * 2] = cell.character;
+            cells[(row * TEXT_COLUMNS + column) * 2 + 1] = cell.attribute;
         }
-        for (int row = 0; row < TEXT_ROWS; row++) {
-            for (int column = 0; column < TEXT_COLUMNS; column++) {
-                const TextCell cell = pc_text_cell(column, row);
-                char shown = host_printable(cell.character);
-                if (block == 1) {
-                    shown = hex_digit(cell.attribute);
-                } else if (block == 2) {
-                    shown = hex_digit(cell.attribute >> 4 & 7);
-                }
-                std::fputc(shown, file);
-            }
-            std::fputc('\n', file);
-        }
+    }
+    for (int number = 0; number < host_dump_lines(TEXT_ROWS); number++) {
+        char line[TEXT_COLUMNS + 1];
+        host_dump_line(cells, TEXT_COLUMNS, TEXT_ROWS, number, line);
+        std::fprintf(file, "%s\n", line);
     }
 }

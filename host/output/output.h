@@ -11,7 +11,6 @@
 // the real one and renamed once complete, so that a failed or interrupted write leaves
 // nothing under the real name; anything else (a terminal, a pipe, /dev/full) is written
 // directly.
-constexpr int OUTPUT_PATH_BYTES = 4096;
 struct OutputFile {
     FILE* file;
     const char* path;

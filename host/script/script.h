@@ -2,7 +2,7 @@
 // of any length takes the same memory: the headless host's, and those the page plays.
 #pragma once
 
-#include "host/host.h"
+#include "host/vocabulary.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,7 @@
 // The bus panel: the bus operations of the last frame and per second, the pixels the last
 // frame's writes reached and the frames per second, and the paint flash's colours, as text
 // in the display driver's font.
+#include "dos/dos.h"
 #include "host/sdl/sdl.h"
 #include "vga/vga.h"
 
@@ -20,7 +21,7 @@ static BusCounters counters_between(const BusCounters& from, const BusCounters& 
 }
 
 static uint64_t per_second(uint64_t count, uint64_t elapsed_us) {
-    return (count * MICROSECONDS_PER_SECOND + elapsed_us / 2) / elapsed_us;
+    return (count * dos::MICROSECONDS_PER_SECOND + elapsed_us / 2) / elapsed_us;
 }
 
 void panel_start(Panel* panel, uint64_t now_us) {
@@ -37,7 +38,7 @@ void panel_frame(Panel* panel, uint32_t pixels, uint64_t now_us) {
     panel->at_frame = now;
     ++panel->frames_in_second;
     const uint64_t elapsed_us = now_us - panel->second_start_us;
-    if (elapsed_us >= MICROSECONDS_PER_SECOND) {
+    if (elapsed_us >= dos::MICROSECONDS_PER_SECOND) {
         const BusCounters second = counters_between(panel->at_second, now);
         panel->figures.per_second = {per_second(second.port_writes, elapsed_us),
                                      per_second(second.port_reads, elapsed_us),
