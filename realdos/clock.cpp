@@ -12,6 +12,11 @@ uint32_t bios_ticks() {
     return ticks;
 }
 
+// Past midnight the count starts again from 0.
+uint32_t bios_ticks_between(uint32_t first, uint32_t last) {
+    return last >= first ? last - first : last + TICKS_A_DAY - first;
+}
+
 int32_t dos::clock() {
     if (script_active()) {
         script_clock_poll();
@@ -23,7 +28,5 @@ int32_t dos::clock() {
         started = 1;
         first = now;
     }
-    // Past midnight the count starts again from 0.
-    const uint32_t ticks = now >= first ? now - first : now + TICKS_A_DAY - first;
-    return static_cast<int32_t>(ticks) * dos::CLOCKS_PER_TICK;
+    return static_cast<int32_t>(bios_ticks_between(first, now)) * dos::CLOCKS_PER_TICK;
 }

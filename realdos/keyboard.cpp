@@ -32,6 +32,7 @@ int bios_key_push(uint8_t code, uint8_t scan_code) {
 }
 
 int dos::kbhit() {
+    timing_poll();
     if (script_active()) {
         script_poll();
     }
@@ -39,6 +40,7 @@ int dos::kbhit() {
 }
 
 int dos::getch() {
+    timing_poll();
     while (!bios_key_waiting()) {
         if (script_active()) {
             script_poll();

@@ -67,8 +67,9 @@ void output_write(DosOutput* output, const void* bytes, uint32_t count);
 // 1 when everything was written and the file has its name; 0 after a message.
 int output_commit(DosOutput* output);
 
-// The BIOS timer's ticks since midnight.
+// The BIOS timer's ticks since midnight, and the ticks from first to last of them.
 uint32_t bios_ticks();
+uint32_t bios_ticks_between(uint32_t first, uint32_t last);
 // Keystrokes in the BIOS buffer, and one put into it (int 16h 05h). 1 when it fitted.
 int bios_key_waiting();
 int bios_key_push(uint8_t code, uint8_t scan_code);
@@ -86,6 +87,16 @@ int script_end();
 // The program's calls of int 33h that the script's mouse needs to know: the handler, the
 // range and the position it sets.
 void script_watch_mouse(const dos::RealModeRegisters* registers);
+
+// --time: the run timed by the BIOS timer, by the runtime alone, so that the program's own
+// traffic stays the same: start-up from timing_start, at the program's start, to its first
+// keyboard poll; the script's steps from the first to the poll that finds the script over.
+// Each does nothing unless timing_start ran; timing_report prints what was timed.
+void timing_start();
+void timing_poll();
+void timing_step();
+void timing_script_over();
+void timing_report();
 
 // The screen as the adapter shows it, written as an 8-bit RGB PNG. 1 on success.
 int screenshot_write(const char* path);

@@ -237,9 +237,11 @@ void script_poll() {
     HostStep step;
     const int read = script_next(&script.reader, &step);
     if (read > 0) {
+        timing_step();
         deliver(&step);
         return;
     }
+    timing_script_over();
     script.failed |= read < 0;
     script.quitting = 1;
     press_esc_when_empty();

@@ -19,10 +19,11 @@ constexpr uint32_t COMMAND_TAIL_BYTES = 128;
 struct Options {
     const char* script_path;
     const char* dump_path;
+    uint32_t time;
 };
 
-// The command tail split into words in place: --script FILE and --dump FILE. 0 after a
-// message when it holds anything else.
+// The command tail split into words in place: --script FILE, --dump FILE and --time. 0 after
+// a message when it holds anything else.
 static int read_options(uint16_t psp_segment, char tail[COMMAND_TAIL_BYTES], Options* options) {
     realdos_far_read(realdos_selector(psp_segment), COMMAND_TAIL_OFFSET, tail, COMMAND_TAIL_BYTES);
     const uint32_t length = static_cast<uint8_t>(tail[0]);
@@ -35,15 +36,19 @@ static int read_options(uint16_t psp_segment, char tail[COMMAND_TAIL_BYTES], Opt
          word = std::strtok(nullptr, blanks)) {
         words[count++] = word;
     }
-    for (int i = 0; i < count; i += 2) {
+    for (int i = 0; i < count; ++i) {
+        if (std::strcmp(words[i], "--time") == 0) {
+            options->time = 1;
+            continue;
+        }
         const char** value = std::strcmp(words[i], "--script") == 0 ? &options->script_path
                              : std::strcmp(words[i], "--dump") == 0 ? &options->dump_path
                                                                     : nullptr;
         if (!value || i + 1 == count) {
-            host_message("usage: %s [--script FILE] [--dump FILE]", REALDOS_PROGRAM);
+            host_message("usage: %s [--script FILE] [--dump FILE] [--time]", REALDOS_PROGRAM);
             return 0;
         }
-        *value = words[i + 1];
+        *value = words[++i];
     }
     return 1;
 }
@@ -59,8 +64,12 @@ extern "C" int realdos_start(uint32_t psp_segment) {
         (options.script_path && !script_begin(options.script_path))) {
         return EXIT_BAD_USE;
     }
+    if (options.time) {
+        timing_start();
+    }
     const int code = dos::main();
     console_finish();
+    timing_report();
     int ok = script_end();
     if (options.dump_path) {
         ok &= dump_write(options.dump_path);
