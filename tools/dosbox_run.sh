@@ -11,11 +11,13 @@ set -euo pipefail
 
 usage() {
     cat >&2 <<'EOF'
-usage: dosbox_run.sh [--window] [--timeout SECONDS] [--captures DIR] DRIVE COMMAND...
+usage: dosbox_run.sh [--window] [--timeout SECONDS] [--captures DIR] [--cycles N] DRIVE COMMAND...
   --window          show DOSBox in a window on $DISPLAY (otherwise headless, SDL's dummy driver)
   --timeout SECONDS end the session after this long, as failed (headless: 60; window: none)
   --captures DIR    where DOSBox's screenshot key (Ctrl-F5) writes its pictures (otherwise
                     DOSBox's own default, ./capture)
+  --cycles N        emulate N instructions a millisecond (cycles=fixed N) instead of the
+                    fastest the host gives (cycles=max)
 EOF
     exit 2
 }
@@ -24,11 +26,15 @@ fail() { echo "dosbox_run: $*" >&2; exit 2; }
 window=0
 timeout=""
 captures=""
+cycles=max
 while [ $# -gt 0 ]; do
     case $1 in
     --window) window=1 ;;
     --timeout) [ $# -ge 2 ] || usage; timeout=$2; shift ;;
     --captures) [ $# -ge 2 ] || usage; mkdir -p "$2"; captures=$(realpath "$2"); shift ;;
+    --cycles) [ $# -ge 2 ] || usage
+        [[ $2 =~ ^[1-9][0-9]*$ ]] || fail "--cycles wants a whole number, not $2"
+        cycles="fixed $2"; shift ;;
     --help | -h) usage ;;
     -*) echo "dosbox_run: unknown option $1" >&2; usage ;;
     *) break ;;
@@ -97,8 +103,8 @@ dos_lines() { sed 's/$/\r/' >"$1"; }
 } | dos_lines "$scratch/RUN.BAT"
 
 # The settings the programs want: extended memory, an S3 card (whose DAC the comparisons
-# assume), the fastest CPU DOSBox gives, the host pointer mapped straight onto the mouse
-# range, no sound. The window shows each pixel as 2x2: DOSBox maps the pointer's window
+# assume), the fastest CPU DOSBox gives (or a fixed speed, for timings), the host pointer
+# mapped straight onto the mouse range, no sound. The window shows each pixel as 2x2: DOSBox maps the pointer's window
 # position onto the mouse range by x / (width - 1) and truncates, so that only at twice the
 # size does every screen pixel have a window position that lands on it (2x + 1).
 cat >"$scratch/dosbox.conf" <<EOF
@@ -112,7 +118,7 @@ memsize=16
 ${captures:+captures=$captures}
 [cpu]
 core=dynamic
-cycles=max
+cycles=$cycles
 [mixer]
 nosound=true
 [midi]
