@@ -27,6 +27,7 @@ if [[ ${1:-} == --json ]]; then
 fi
 tree=${1:-$root/build/count}
 jobs=${JOBS:-6}
+source "$root/tools/step_scripts.sh"
 command -v valgrind >/dev/null || { echo "count_instructions: valgrind is not installed" >&2; exit 1; }
 
 cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -37,27 +38,6 @@ cmake --build "$tree" -j "$jobs" --target windemo windemo_picture >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ln -s "$(realpath "$tree/windemo/vinca.bmp")" "$work/vinca.bmp"
-
-# The script of a case with n steps: its opening, then n steps, each two motions there and
-# back, so that the scene ends where it began.
-#   follow   Space, the picture window taken by its title, 3 right and 2 down and back
-#   rate     the same under the rate limit, the window held back: pointer and outline only
-#   pointer  over the bare desktop, one pixel right and back
-#   windows  the same where the pointer covers the colour window above the picture window
-#   start    nothing: the start-up, the passes that find no input, and Esc
-script() {
-    local kind=$1 n=$2 there back
-    case $kind in
-    follow) printf 'key space\nmove 200 110\ndown\n'; there="203 112"; back="200 110" ;;
-    rate) printf 'move 200 110\ndown\n'; there="203 112"; back="200 110" ;;
-    pointer) printf 'move 560 440\n'; there="561 440"; back="560 440" ;;
-    windows) printf 'move 200 200\n'; there="201 200"; back="200 200" ;;
-    start) return ;;
-    esac
-    for ((i = 0; i < n; i++)); do
-        printf 'move %s\nmove %s\n' "$there" "$back"
-    done
-}
 
 # Own and software-PC instructions of one run of a script: "own pc".
 count() {
@@ -76,24 +56,18 @@ count() {
         }'
 }
 
-# Each case: its kind, its benchmark's name and its label.
-cases=("follow session_follow_drag_step follow-mode drag step"
-       "rate session_rate_drag_step rate-limited drag step"
-       "pointer session_pointer_move/desktop pointer move, desktop"
-       "windows session_pointer_move/windows pointer move, windows"
-       "start session_start_up start-up")
 FEW=10
 MANY=60
 results=()
 printf '%-28s %14s %14s\n' "case" "own instr" "software PC"
-for entry in "${cases[@]}"; do
+for entry in "${STEP_CASES[@]}"; do
     read -r kind name label <<<"$entry"
     if [[ $kind == start ]]; then
-        script start 0 >"$work/start.txt"
+        step_script start 0 >"$work/start.txt"
         read -r own pc < <(count start)
     else
-        script "$kind" $FEW >"$work/$kind-few.txt"
-        script "$kind" $MANY >"$work/$kind-many.txt"
+        step_script "$kind" $FEW >"$work/$kind-few.txt"
+        step_script "$kind" $MANY >"$work/$kind-many.txt"
         read -r own_few pc_few < <(count "$kind-few")
         read -r own_many pc_many < <(count "$kind-many")
         steps=$((2 * (MANY - FEW)))
