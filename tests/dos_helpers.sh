@@ -44,10 +44,17 @@ dos_run() {
 }
 
 # Fails when a DOSBox of this test is still running.
+# A process of the run that is ending as the check looks is given two seconds; what is still
+# there then was left behind.
 check_no_dosbox_left() { # what
-    local left
-    left=$(pgrep -f "$work" || true)
-    [ -z "$left" ] || { fail "$1: DOSBox still running: $(pgrep -af "$work")"; kill -KILL $left || true; }
+    local left=""
+    for _ in $(seq 20); do
+        left=$(pgrep -af "$work" || true)
+        [ -z "$left" ] && return 0
+        sleep 0.1
+    done
+    fail "$1: DOSBox still running: $left"
+    pkill -KILL -f "$work" || true
 }
 
 finish() { # what passed

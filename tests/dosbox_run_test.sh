@@ -23,6 +23,11 @@ dos_run "$drive" SCREEN.COM
 [ "$code" -eq 0 ] && [ "$out" = "errorlevel 0: SCREEN.COM" ] ||
     fail "a session whose commands end with 0: exit $code, '$out' ($err)"
 
+# DOSBox's shell would leave errorlevel 0 after a command it cannot find.
+dos_run "$drive" SCREEN.COM 'SUB\MISSING.EXE'
+[ "$code" -eq 2 ] && grep -q 'no program SUB\\MISSING.EXE' <<<"$err" ||
+    fail "a program not in the drive: exit $code, stderr '$err'"
+
 started=$SECONDS
 dos_run --timeout 2 "$drive" SCREEN.COM HANG.COM SCREEN.COM
 [ "$code" -eq 2 ] && grep -q "timed out after 2 s in command 2 of 3: HANG.COM" <<<"$err" ||

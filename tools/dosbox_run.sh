@@ -77,6 +77,20 @@ trap 'exit 2' INT TERM HUP
 
 dos_lines() { sed 's/$/\r/' >"$1"; }
 
+# DOSBox's shell leaves the errorlevel as it was after a command it cannot find, which would
+# read as success: every command's program must be in DRIVE, named with or without its
+# extension, in any case, as DOS names files.
+in_drive() { # program
+    local path=${1//\\//} found
+    found=$(find "$drive" -ipath "$drive/$path" -o -ipath "$drive/$path.com" \
+        -o -ipath "$drive/$path.exe" -o -ipath "$drive/$path.bat" | head -1)
+    [ -n "$found" ]
+}
+for command in "$@"; do
+    in_drive "${command%% *}" ||
+        { echo "dosbox_run: no program ${command%% *} in $drive" >&2; exit 2; }
+done
+
 # LEVEL.BAT appends the errorlevel it is called with: IF ERRORLEVEL n holds for n and above,
 # so the last SET that runs names it. (DOSBox's shell opens a redirection even when the IF is
 # false, hence SET and one ECHO.)
