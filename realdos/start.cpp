@@ -30,25 +30,20 @@ static int read_options(uint16_t psp_segment, char tail[COMMAND_TAIL_BYTES], Opt
     std::memmove(tail, tail + 1, COMMAND_TAIL_BYTES - 1);
     tail[length < COMMAND_TAIL_BYTES - 1 ? length : COMMAND_TAIL_BYTES - 1] = '\0';
     const char* blanks = " \t\r";
-    char* words[8];
-    int count = 0;
-    for (char* word = std::strtok(tail, blanks); word && count < 8;
-         word = std::strtok(nullptr, blanks)) {
-        words[count++] = word;
-    }
-    for (int i = 0; i < count; ++i) {
-        if (std::strcmp(words[i], "--time") == 0) {
+    for (char* word = std::strtok(tail, blanks); word; word = std::strtok(nullptr, blanks)) {
+        if (std::strcmp(word, "--time") == 0) {
             options->time = 1;
             continue;
         }
-        const char** value = std::strcmp(words[i], "--script") == 0 ? &options->script_path
-                             : std::strcmp(words[i], "--dump") == 0 ? &options->dump_path
-                                                                    : nullptr;
-        if (!value || i + 1 == count) {
+        const char** value = std::strcmp(word, "--script") == 0 ? &options->script_path
+                             : std::strcmp(word, "--dump") == 0 ? &options->dump_path
+                                                                : nullptr;
+        const char* given = value ? std::strtok(nullptr, blanks) : nullptr;
+        if (!given) {
             host_message("usage: %s [--script FILE] [--dump FILE] [--time]", REALDOS_PROGRAM);
             return 0;
         }
-        *value = words[++i];
+        *value = given;
     }
     return 1;
 }
