@@ -111,7 +111,10 @@ constexpr uint64_t timer_tick_start_us(uint64_t tick) {
     return (tick * TIMER_DIVISOR * MICROSECONDS_PER_SECOND + TIMER_INPUT_HZ - 1) / TIMER_INPUT_HZ;
 }
 
-// Text console, colour text mode. Columns and rows count from 1 at the top-left cell.
+// Text console, colour text mode, on the 80x25 screen. Columns and rows count from 1 at the
+// top-left cell.
+constexpr int TEXT_COLUMNS = 80;
+constexpr int TEXT_ROWS = 25;
 // textbackground takes 0..7, textcolor 0..15 (+128 blinks).
 void textbackground(int colour);
 void textcolor(int colour);

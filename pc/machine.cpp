@@ -1,5 +1,6 @@
 // Power-on reset of the whole machine and the poll point through which hosts get control.
 #include "pc/machine.h"
+#include "console/console.h"
 
 static PollHook poll_hook;
 static void* poll_context;

@@ -58,4 +58,3 @@ void dpmi_reset();
 void mouse_reset();
 void keyboard_reset();
 void clock_reset();
-void console_reset();

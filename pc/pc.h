@@ -4,6 +4,8 @@
 // Screen positions are in pixels of the current mode (text mode: cells), origin top-left.
 #pragma once
 
+#include "dos/dos.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -45,8 +47,8 @@ void pc_advance_time_us(uint64_t microseconds);
 uint64_t pc_time_us();
 
 // Text mode: the cell at a 0-based column and row of the 80x25 screen.
-constexpr int TEXT_COLUMNS = 80;
-constexpr int TEXT_ROWS = 25;
+using dos::TEXT_COLUMNS;
+using dos::TEXT_ROWS;
 struct TextCell {
     uint8_t character;
     uint8_t attribute; // bits 3-0 foreground, 6-4 background, 7 blink

@@ -20,10 +20,10 @@ DOS_CXXFLAGS := -m32 -march=i386 -mtune=i486 -std=c++20 -O2 -I. \
 DOS_LDFLAGS := -m elf_i386 -nostdlib --gc-sections -T realdos/image.ld
 
 # The runtime, with the script language, its reader, the key names, the messages and the
-# text dump of host/.
+# text dump of host/, and the console both runtimes share.
 DOS_RUNTIME := $(filter-out realdos/start.cpp,$(wildcard realdos/*.cpp)) \
 	host/script_language.cpp host/script/reader.cpp host/keys.cpp host/message.cpp \
-	host/text_dump.cpp
+	host/text_dump.cpp console/console.cpp
 WINDEMO_SOURCES := $(wildcard geometry/*.cpp scene/*.cpp vga/*.cpp input/*.cpp windemo/*.cpp)
 RECTVIEW_SOURCES := $(wildcard geometry/*.cpp rectview/*.cpp)
 FAULT_SOURCES := tests/dos/fault_program.cpp

@@ -17,8 +17,8 @@ constexpr uint16_t TEXT_SEGMENT = 0xB800;
 constexpr uint16_t VIDEO_SEGMENT = 0xA000;
 
 // The colour text screen at TEXT_SEGMENT, a character and an attribute byte a cell.
-constexpr int TEXT_COLUMNS = 80;
-constexpr int TEXT_ROWS = 25;
+using dos::TEXT_COLUMNS;
+using dos::TEXT_ROWS;
 
 // The image's entry, from start.asm: runs the program and gives the errorlevel.
 extern "C" int realdos_start(uint32_t psp_segment);
