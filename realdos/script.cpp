@@ -167,8 +167,8 @@ static void report(uint16_t conditions) {
 static void move_to(int32_t x, int32_t y) {
     constexpr uint16_t MOTION = 0x0001;
     ScriptMouse& mouse = script.mouse;
-    mouse.x = clamp(int64_t{x} * 8, mouse.min_x, mouse.max_x);
-    mouse.y = clamp(int64_t{y} * 8, mouse.min_y, mouse.max_y);
+    mouse.x = clamp(int64_t{x} * dos::MOUSE_UNITS_PER_PIXEL, mouse.min_x, mouse.max_x);
+    mouse.y = clamp(int64_t{y} * dos::MOUSE_UNITS_PER_PIXEL, mouse.min_y, mouse.max_y);
     report(MOTION);
 }
 
