@@ -38,8 +38,6 @@ struct PictureView {
     const char* set_foreground;
     const char* set_background;
     const char* cursor_address;
-    const char* cursor_right;
-    const char* cursor_right1;
     const char* erase_characters; // null unless the terminal erases in the current background
     uint32_t keep_last_cell; // writing the bottom-right cell would scroll the screen
     TtyLayout layout;
@@ -67,8 +65,7 @@ void tty_picture_init(TtyColours colours, int utf8, const char* program, const c
     view.set_foreground = tty_capability("setaf");
     view.set_background = tty_capability("setab");
     view.cursor_address = tty_capability("cup");
-    view.cursor_right = tty_capability("cuf");
-    view.cursor_right1 = tty_capability("cuf1");
+    tty_cursor_init();
     view.erase_characters =
         colours != TtyColours::None && tigetflag("bce") > 0 ? tty_capability("ech") : nullptr;
     view.keep_last_cell = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
@@ -293,32 +290,31 @@ static void cursor_after(int row, int column) {
 
 // Moves the cursor to the picture's cell at (row, column) of the picture, by the shortest
 // way: across the cells between when they can be written again as they are without a colour
-// change and that is shorter than a cursor move, else a move right or to the place.
+// change and that is shorter than a cursor move, else by the cheapest move.
 static void move_to_cell(int row, int column) {
     const int terminal_row = view.layout.top + row;
     const int terminal_column = view.layout.left + column;
     if (terminal_row == view.cursor_row && terminal_column == view.cursor_column) {
         return;
     }
+    const size_t move_bytes = tty_cursor_move_bytes(view.cursor_row, view.cursor_column,
+                                                    terminal_row, terminal_column);
+    size_t across = SIZE_MAX;
     if (terminal_row == view.cursor_row && terminal_column > view.cursor_column &&
         view.cursor_column >= view.layout.left) {
-        const int gap = terminal_column - view.cursor_column;
-        const char* right = gap == 1 && view.cursor_right1 ? view.cursor_right1
-                                                           : tiparm(view.cursor_right, gap);
-        size_t across = 0;
-        for (int c = column - gap; c < column && across != SIZE_MAX; c++) {
+        across = 0;
+        for (int c = view.cursor_column - view.layout.left; c < column && across != SIZE_MAX;
+             c++) {
             const size_t bytes = bytes_without_colours(view.cells[row][c]);
             across = bytes ? across + bytes : SIZE_MAX;
         }
-        if (across < std::strlen(right)) {
-            for (int c = column - gap; c < column; c++) {
-                put_cell_text(view.cells[row][c], cell_glyph(view.cells[row][c]));
-            }
-        } else {
-            tty_put_capability(right);
+    }
+    if (across < move_bytes) {
+        for (int c = view.cursor_column - view.layout.left; c < column; c++) {
+            put_cell_text(view.cells[row][c], cell_glyph(view.cells[row][c]));
         }
     } else {
-        tty_put_capability(tiparm(view.cursor_address, terminal_row, terminal_column));
+        tty_cursor_move(view.cursor_row, view.cursor_column, terminal_row, terminal_column);
     }
     view.cursor_row = terminal_row;
     view.cursor_column = terminal_column;
