@@ -411,6 +411,7 @@ void tty_picture_leave() {
 constexpr int PLAN_STATES = 8;
 
 struct PlanStep {
+    int row;
     int column;
     int run; // cells erased; 0 for a cell written
     CellGlyph options[MAX_GLYPH_OPTIONS];
@@ -485,16 +486,17 @@ static void plan_row(int chosen[MAX_COLUMNS]) {
     }
 }
 
-// Sends the row's cells that changed; all of them when undrawn. A run of one colour that
-// has some change is erased in one go where the terminal can.
-static void draw_row(const Picture* frame, int row, int undrawn) {
+// The steps of the row's cells that changed, all of them when undrawn, into steps; their
+// count. A run of one colour that has some change is one step, erased in one go where the
+// terminal can. The view's cells take the row's new ones.
+static int row_steps(const Picture* frame, int row, int undrawn, PlanStep* steps) {
     const TtyLayout& layout = view.layout;
     HalfBlockCell cells[MAX_COLUMNS];
     for (int column = 0; column < layout.columns; column++) {
         cells[column] = picture_cell(frame, row, column);
     }
     const int terminal_row = layout.top + row;
-    plan.count = 0;
+    int count = 0;
     for (int column = 0; column < layout.columns;) {
         const int run = view.erase_characters ? run_length(cells, column) : 1;
         const int end = column + (run >= ERASED_RUN ? run : 1);
@@ -503,33 +505,99 @@ static void draw_row(const Picture* frame, int row, int undrawn) {
             changed = cells[c].top != view.cells[row][c].top ||
                       cells[c].bottom != view.cells[row][c].bottom;
         }
-        PlanStep& step = plan.steps[plan.count];
+        PlanStep& step = steps[count];
         if (changed && run >= ERASED_RUN) {
-            step = {column, run, {{nullptr, 0, cells[column].top, 0}}, 1};
-            plan.count++;
+            step = {row, column, run, {{nullptr, 0, cells[column].top, 0}}, 1};
+            count++;
         } else if (changed &&
                    (!view.keep_last_cell || terminal_row != LINES - 1 ||
                     layout.left + column != COLS - 1)) {
+            step.row = row;
             step.column = column;
             step.run = 0;
             step.option_count = glyph_options(cells[column], step.options);
-            plan.count++;
+            count++;
         }
         for (int c = column; c < end; c++) {
             view.cells[row][c] = cells[c];
         }
         column = end;
     }
+    return count;
+}
+
+static void send_step(const PlanStep& step, int option) {
+    if (step.run) {
+        erase_run(step.row, step.column, step.run, step.options[0]);
+    } else {
+        put_cell(step.row, step.column, view.cells[step.row][step.column], step.options[option]);
+    }
+}
+
+// Sends the row's cells that changed by its plan.
+static void draw_row(const Picture* frame, int row, int undrawn) {
+    plan.count = row_steps(frame, row, undrawn, plan.steps);
     int chosen[MAX_COLUMNS];
     plan_row(chosen);
     for (int i = 0; i < plan.count; i++) {
-        const PlanStep& step = plan.steps[i];
-        if (step.run) {
-            erase_run(row, step.column, step.run, step.options[0]);
-        } else {
-            put_cell(row, step.column, cells[step.column], step.options[chosen[i]]);
+        send_step(plan.steps[i], chosen[i]);
+    }
+}
+
+/*
+ * The changes of a frame drawn over the last are few cells, scattered along what moved
+ * (a drag's outline, the pointer), where rows alternate between its colours and the
+ * picture's. They are gathered from many rows and sent nearest first: each next step the
+ * one whose cursor move and colours cost least from where the last left the terminal, so
+ * that a line down the screen is written down it in its own colour. At most this many
+ * steps are weighed together, which bounds the work of a frame that changed much.
+ */
+constexpr int GATHERED_STEPS = 2048;
+
+struct GatheredSteps {
+    PlanStep steps[GATHERED_STEPS];
+    uint32_t sent[GATHERED_STEPS];
+    int count;
+};
+
+static GatheredSteps gathered;
+
+// What sending the step costs from the terminal's cursor and colours, and its way that costs
+// least, into option.
+static size_t step_bytes(const PlanStep& step, int* option) {
+    const size_t move_bytes =
+        tty_cursor_move_bytes(view.cursor_row, view.cursor_column, view.layout.top + step.row,
+                              view.layout.left + step.column);
+    size_t best = SIZE_MAX;
+    for (int i = 0; i < step.option_count; i++) {
+        const size_t bytes = option_bytes(view.foreground, view.background, step.options[i]);
+        if (bytes < best) {
+            best = bytes;
+            *option = i;
         }
     }
+    return move_bytes + best;
+}
+
+static void send_gathered() {
+    std::memset(gathered.sent, 0, sizeof gathered.sent);
+    for (int left = gathered.count; left > 0; left--) {
+        int next = -1;
+        int next_option = 0;
+        size_t next_bytes = SIZE_MAX;
+        for (int i = 0; i < gathered.count; i++) {
+            int option = 0;
+            const size_t bytes = gathered.sent[i] ? SIZE_MAX : step_bytes(gathered.steps[i], &option);
+            if (bytes < next_bytes) {
+                next = i;
+                next_option = option;
+                next_bytes = bytes;
+            }
+        }
+        send_step(gathered.steps[next], next_option);
+        gathered.sent[next] = 1;
+    }
+    gathered.count = 0;
 }
 
 void tty_picture_draw(const Picture* frame, int full) {
@@ -549,8 +617,16 @@ void tty_picture_draw(const Picture* frame, int full) {
     view.last.height = frame->height;
     std::memcpy(view.last.rgb, frame->rgb, static_cast<size_t>(frame->width) * frame->height * 3);
     for (int row = 0; row < layout.rows; row++) {
-        draw_row(frame, row, undrawn);
+        if (undrawn) {
+            draw_row(frame, row, undrawn);
+            continue;
+        }
+        if (gathered.count + layout.columns > GATHERED_STEPS) {
+            send_gathered();
+        }
+        gathered.count += row_steps(frame, row, undrawn, gathered.steps + gathered.count);
     }
+    send_gathered();
     view.drawn = 1;
     tty_flush();
 }
