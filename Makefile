@@ -84,6 +84,7 @@ pictures: setup-pictures release
 	@FLASH_PICTURE=$(CURDIR)/doc/flash_drag.png $(TEST)/tests/host_flash_test --gtest_brief=1 \
 		--gtest_filter=WindowViews.DragStepShowsItsWritesAndCounts
 	@tools/terminal_picture.sh $(RELEASE) $(TEST)/tests/tty_cells doc/terminal.png
+	@PAGE_PICTURE=$(CURDIR)/doc/page.png /usr/bin/python3 tests/web_page_test.py $(TEST)
 
 # Both programs for the browser, built with emscripten: a page for each in $(WEB), beside
 # its script and WebAssembly; `make serve` serves them on this machine.

@@ -4,7 +4,9 @@ in the PNG that F12 downloads; windemo keeping the keys, and asking before a lin
 rectview at start-up, after two keys and ended by Esc; windemo again once the server is gone;
 and the page's message in a browser without WebAssembly. Every comparison wants 0 differing
 pixels. Builds the pages with emscripten first; skipped (exit 77) when emscripten, Chromium
-or its driver is not installed. argv[1]: the build dir, which holds the native programs."""
+or its driver is not installed. argv[1]: the build dir, which holds the native programs.
+With PAGE_PICTURE set, windemo's page at start-up in a small window is kept there as a PNG,
+the README's picture of the page."""
 import base64
 import functools
 import http.server
@@ -118,6 +120,19 @@ def expect_canvas(driver, expected_path, what, failures):
     print(f'{what}: {result} differing pixels')
     if result != 0:
         failures.append(what)
+
+
+def keep_page_picture(driver, site, shots, failures):
+    """windemo's page at start-up in a window just large enough for it at one device pixel a pixel, as a picture."""
+    path = os.environ.get('PAGE_PICTURE')
+    if not path:
+        return
+    driver.set_window_size(720, 820)
+    driver.get(site + 'windemo.html')
+    expect_canvas(driver, f'{shots}/start.png', 'windemo in a small window', failures)
+    driver.save_screenshot(path)
+    print(f'pictures: wrote {path}')
+    driver.set_window_size(1500, 1300)
 
 
 def status_line(driver):
@@ -394,6 +409,7 @@ def run(build, work, failures):
         if not ended:
             failures.append('rectview ending on Esc')
         key_buttons(driver, site, shots, failures)
+        keep_page_picture(driver, site, shots, failures)
 
         driver.get(site + 'windemo.html')
         kept = kept_offline(driver)

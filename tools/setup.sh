@@ -17,7 +17,7 @@ declare -A lists=(
     # The DOS build: a 32-bit compiler and the assembler; its runs: the emulator.
     [dos]="g++ g++-multilib nasm"
     [dos-run]="dos dosbox"
-    [pictures]="suite tmux"
+    [pictures]="suite tmux page"
 )
 
 # The packages of the lists named, in the order named, with repeats.
