@@ -38,8 +38,6 @@ struct PictureView {
     const char* set_foreground;
     const char* set_background;
     const char* cursor_address;
-    const char* cursor_right;
-    const char* cursor_right1;
     const char* erase_characters; // null unless the terminal erases in the current background
     uint32_t keep_last_cell; // writing the bottom-right cell would scroll the screen
     TtyLayout layout;
@@ -67,8 +65,7 @@ void tty_picture_init(TtyColours colours, int utf8, const char* program, const c
     view.set_foreground = tty_capability("setaf");
     view.set_background = tty_capability("setab");
     view.cursor_address = tty_capability("cup");
-    view.cursor_right = tty_capability("cuf");
-    view.cursor_right1 = tty_capability("cuf1");
+    tty_cursor_init();
     view.erase_characters =
         colours != TtyColours::None && tigetflag("bce") > 0 ? tty_capability("ech") : nullptr;
     view.keep_last_cell = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
@@ -293,32 +290,31 @@ static void cursor_after(int row, int column) {
 
 // Moves the cursor to the picture's cell at (row, column) of the picture, by the shortest
 // way: across the cells between when they can be written again as they are without a colour
-// change and that is shorter than a cursor move, else a move right or to the place.
+// change and that is shorter than a cursor move, else by the cheapest move.
 static void move_to_cell(int row, int column) {
     const int terminal_row = view.layout.top + row;
     const int terminal_column = view.layout.left + column;
     if (terminal_row == view.cursor_row && terminal_column == view.cursor_column) {
         return;
     }
+    const size_t move_bytes = tty_cursor_move_bytes(view.cursor_row, view.cursor_column,
+                                                    terminal_row, terminal_column);
+    size_t across = SIZE_MAX;
     if (terminal_row == view.cursor_row && terminal_column > view.cursor_column &&
         view.cursor_column >= view.layout.left) {
-        const int gap = terminal_column - view.cursor_column;
-        const char* right = gap == 1 && view.cursor_right1 ? view.cursor_right1
-                                                           : tiparm(view.cursor_right, gap);
-        size_t across = 0;
-        for (int c = column - gap; c < column && across != SIZE_MAX; c++) {
+        across = 0;
+        for (int c = view.cursor_column - view.layout.left; c < column && across != SIZE_MAX;
+             c++) {
             const size_t bytes = bytes_without_colours(view.cells[row][c]);
             across = bytes ? across + bytes : SIZE_MAX;
         }
-        if (across < std::strlen(right)) {
-            for (int c = column - gap; c < column; c++) {
-                put_cell_text(view.cells[row][c], cell_glyph(view.cells[row][c]));
-            }
-        } else {
-            tty_put_capability(right);
+    }
+    if (across < move_bytes) {
+        for (int c = view.cursor_column - view.layout.left; c < column; c++) {
+            put_cell_text(view.cells[row][c], cell_glyph(view.cells[row][c]));
         }
     } else {
-        tty_put_capability(tiparm(view.cursor_address, terminal_row, terminal_column));
+        tty_cursor_move(view.cursor_row, view.cursor_column, terminal_row, terminal_column);
     }
     view.cursor_row = terminal_row;
     view.cursor_column = terminal_column;
@@ -415,6 +411,7 @@ void tty_picture_leave() {
 constexpr int PLAN_STATES = 8;
 
 struct PlanStep {
+    int row;
     int column;
     int run; // cells erased; 0 for a cell written
     CellGlyph options[MAX_GLYPH_OPTIONS];
@@ -489,16 +486,17 @@ static void plan_row(int chosen[MAX_COLUMNS]) {
     }
 }
 
-// Sends the row's cells that changed; all of them when undrawn. A run of one colour that
-// has some change is erased in one go where the terminal can.
-static void draw_row(const Picture* frame, int row, int undrawn) {
+// The steps of the row's cells that changed, all of them when undrawn, into steps; their
+// count. A run of one colour that has some change is one step, erased in one go where the
+// terminal can. The view's cells take the row's new ones.
+static int row_steps(const Picture* frame, int row, int undrawn, PlanStep* steps) {
     const TtyLayout& layout = view.layout;
     HalfBlockCell cells[MAX_COLUMNS];
     for (int column = 0; column < layout.columns; column++) {
         cells[column] = picture_cell(frame, row, column);
     }
     const int terminal_row = layout.top + row;
-    plan.count = 0;
+    int count = 0;
     for (int column = 0; column < layout.columns;) {
         const int run = view.erase_characters ? run_length(cells, column) : 1;
         const int end = column + (run >= ERASED_RUN ? run : 1);
@@ -507,33 +505,99 @@ static void draw_row(const Picture* frame, int row, int undrawn) {
             changed = cells[c].top != view.cells[row][c].top ||
                       cells[c].bottom != view.cells[row][c].bottom;
         }
-        PlanStep& step = plan.steps[plan.count];
+        PlanStep& step = steps[count];
         if (changed && run >= ERASED_RUN) {
-            step = {column, run, {{nullptr, 0, cells[column].top, 0}}, 1};
-            plan.count++;
+            step = {row, column, run, {{nullptr, 0, cells[column].top, 0}}, 1};
+            count++;
         } else if (changed &&
                    (!view.keep_last_cell || terminal_row != LINES - 1 ||
                     layout.left + column != COLS - 1)) {
+            step.row = row;
             step.column = column;
             step.run = 0;
             step.option_count = glyph_options(cells[column], step.options);
-            plan.count++;
+            count++;
         }
         for (int c = column; c < end; c++) {
             view.cells[row][c] = cells[c];
         }
         column = end;
     }
+    return count;
+}
+
+static void send_step(const PlanStep& step, int option) {
+    if (step.run) {
+        erase_run(step.row, step.column, step.run, step.options[0]);
+    } else {
+        put_cell(step.row, step.column, view.cells[step.row][step.column], step.options[option]);
+    }
+}
+
+// Sends the row's cells that changed by its plan.
+static void draw_row(const Picture* frame, int row, int undrawn) {
+    plan.count = row_steps(frame, row, undrawn, plan.steps);
     int chosen[MAX_COLUMNS];
     plan_row(chosen);
     for (int i = 0; i < plan.count; i++) {
-        const PlanStep& step = plan.steps[i];
-        if (step.run) {
-            erase_run(row, step.column, step.run, step.options[0]);
-        } else {
-            put_cell(row, step.column, cells[step.column], step.options[chosen[i]]);
+        send_step(plan.steps[i], chosen[i]);
+    }
+}
+
+/*
+ * The changes of a frame drawn over the last are few cells, scattered along what moved
+ * (a drag's outline, the pointer), where rows alternate between its colours and the
+ * picture's. They are gathered from many rows and sent nearest first: each next step the
+ * one whose cursor move and colours cost least from where the last left the terminal, so
+ * that a line down the screen is written down it in its own colour. At most this many
+ * steps are weighed together, which bounds the work of a frame that changed much.
+ */
+constexpr int GATHERED_STEPS = 2048;
+
+struct GatheredSteps {
+    PlanStep steps[GATHERED_STEPS];
+    uint32_t sent[GATHERED_STEPS];
+    int count;
+};
+
+static GatheredSteps gathered;
+
+// What sending the step costs from the terminal's cursor and colours, and its way that costs
+// least, into option.
+static size_t step_bytes(const PlanStep& step, int* option) {
+    const size_t move_bytes =
+        tty_cursor_move_bytes(view.cursor_row, view.cursor_column, view.layout.top + step.row,
+                              view.layout.left + step.column);
+    size_t best = SIZE_MAX;
+    for (int i = 0; i < step.option_count; i++) {
+        const size_t bytes = option_bytes(view.foreground, view.background, step.options[i]);
+        if (bytes < best) {
+            best = bytes;
+            *option = i;
         }
     }
+    return move_bytes + best;
+}
+
+static void send_gathered() {
+    std::memset(gathered.sent, 0, sizeof gathered.sent);
+    for (int left = gathered.count; left > 0; left--) {
+        int next = -1;
+        int next_option = 0;
+        size_t next_bytes = SIZE_MAX;
+        for (int i = 0; i < gathered.count; i++) {
+            int option = 0;
+            const size_t bytes = gathered.sent[i] ? SIZE_MAX : step_bytes(gathered.steps[i], &option);
+            if (bytes < next_bytes) {
+                next = i;
+                next_option = option;
+                next_bytes = bytes;
+            }
+        }
+        send_step(gathered.steps[next], next_option);
+        gathered.sent[next] = 1;
+    }
+    gathered.count = 0;
 }
 
 void tty_picture_draw(const Picture* frame, int full) {
@@ -553,8 +617,16 @@ void tty_picture_draw(const Picture* frame, int full) {
     view.last.height = frame->height;
     std::memcpy(view.last.rgb, frame->rgb, static_cast<size_t>(frame->width) * frame->height * 3);
     for (int row = 0; row < layout.rows; row++) {
-        draw_row(frame, row, undrawn);
+        if (undrawn) {
+            draw_row(frame, row, undrawn);
+            continue;
+        }
+        if (gathered.count + layout.columns > GATHERED_STEPS) {
+            send_gathered();
+        }
+        gathered.count += row_steps(frame, row, undrawn, gathered.steps + gathered.count);
     }
+    send_gathered();
     view.drawn = 1;
     tty_flush();
 }

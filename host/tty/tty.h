@@ -128,6 +128,14 @@ const char* tty_capability(const char* name);
 void tty_put_capability(const char* string);
 void tty_flush();
 
+// The cursor's moves, by the fewest bytes of those the terminal has: to a place, or along a
+// row or a column alone, relatively or absolutely. Rows and columns count from 0 at the
+// terminal's top left; a from_row or from_column of -1 is not known, and only the move to
+// the place will do. tty_cursor_init counts the moves' bytes once curses knows the terminal.
+void tty_cursor_init();
+size_t tty_cursor_move_bytes(int from_row, int from_column, int row, int column);
+void tty_cursor_move(int from_row, int from_column, int row, int column);
+
 // --- Mouse reports ---
 
 // A report of the terminal's mouse: a press or release of a button (0 left, 1 middle,
