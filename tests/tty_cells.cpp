@@ -13,6 +13,7 @@
 //   tty_cells pixel COLUMNS ROWS COLUMN ROW  prints the pixel "X Y" a cell points at in a
 //       640x480 picture.
 #include "host/tty/tty.h"
+#include "tests/tty_pane.h"
 #include "vga/vga.h"
 
 #include <png.h>
@@ -25,12 +26,9 @@
 
 constexpr int GRAPHICS_WIDTH = 640;
 constexpr int GRAPHICS_HEIGHT = 480;
-constexpr uint32_t DEFAULT_COLOUR = 0xFF000000; // the terminal's own, not an RGB colour
-constexpr int SHOWN_DIFFERENCES = 5;
+constexpr uint32_t DEFAULT_COLOUR = PANE_DEFAULT_COLOUR;
 
 static Picture picture;
-// The pane's colours are of the 256 of the extended palette, not 24-bit.
-static int pane_in_palette;
 
 static int read_png(const char* path) {
     png_image image = {};
@@ -50,209 +48,30 @@ static int read_png(const char* path) {
     return 1;
 }
 
-// A cell of the pane: the colours of its upper and lower half, and whether it shows a
-// half block, a full block or a blank, which are the glyphs a picture is drawn in. Any other
-// character is text, top its foreground and bottom its background.
-struct PaneCell {
-    uint32_t top;
-    uint32_t bottom;
-    uint32_t picture_glyph;
-    uint8_t character = 0; // text: its code when it is ASCII, else 0
-};
-
-// The numbers of an SGR sequence applied to the colours: 24-bit and palette colours and the
-// resets.
-static void apply_sgr(const std::vector<int>& numbers, uint32_t* foreground, uint32_t* background) {
-    for (size_t i = 0; i < numbers.size(); i++) {
-        const int n = numbers[i];
-        if ((n == 38 || n == 48) && i + 4 < numbers.size() && numbers[i + 1] == 2) {
-            const uint32_t rgb =
-                static_cast<uint32_t>(numbers[i + 2] << 16 | numbers[i + 3] << 8 | numbers[i + 4]);
-            *(n == 38 ? foreground : background) = rgb;
-            i += 4;
-        } else if ((n == 38 || n == 48) && i + 2 < numbers.size() && numbers[i + 1] == 5) {
-            *(n == 38 ? foreground : background) = tty_colour_256(numbers[i + 2]);
-            pane_in_palette = 1;
-            i += 2;
-        } else if (n == 0) {
-            *foreground = DEFAULT_COLOUR;
-            *background = DEFAULT_COLOUR;
-        } else if (n == 39) {
-            *foreground = DEFAULT_COLOUR;
-        } else if (n == 49) {
-            *background = DEFAULT_COLOUR;
-        }
-    }
-}
-
-// The cell a character of the pane makes in those colours; c is its first byte, the rest
-// are read from file.
-static PaneCell pane_cell(int c, FILE* file, uint32_t foreground, uint32_t background) {
-    if (c == ' ') {
-        return {background, background, 1};
-    }
-    if (c == 0xE2 && std::fgetc(file) == 0x96) {
-        switch (std::fgetc(file)) {
-        case 0x80:
-            return {foreground, background, 1};
-        case 0x84:
-            return {background, foreground, 1};
-        case 0x88:
-            return {foreground, foreground, 1};
-        default:
-            break;
-        }
-    }
-    return {foreground, background, 0, static_cast<uint8_t>(c < 128 ? c : 0)};
-}
-
-// The sequences of a terminal of xterm's kind that a picture's bytes use besides colours:
-// cursor addressing and moves, erasing characters and the screen.
-static void apply_csi(char final, const std::vector<int>& numbers, int columns, int rows,
-                      uint32_t background, int* row, int* column, std::vector<PaneCell>* cells) {
-    const int first = numbers[0];
-    const int count = first ? first : 1;
-    const PaneCell erased = {background, background, 1};
-    switch (final) {
-    case 'H':
-        *row = count - 1;
-        *column = numbers.size() > 1 && numbers[1] ? numbers[1] - 1 : 0;
-        break;
-    case 'A':
-        *row -= count;
-        break;
-    case 'B':
-        *row += count;
-        break;
-    case 'C':
-        *column += count;
-        break;
-    case 'D':
-        *column -= count;
-        break;
-    case 'G':
-        *column = count - 1;
-        break;
-    case 'd':
-        *row = count - 1;
-        break;
-    case 'X':
-        for (int c = *column; c < *column + count && c < columns; c++) {
-            (*cells)[static_cast<size_t>(*row) * columns + c] = erased;
-        }
-        break;
-    case 'J':
-        if (first == 2) {
-            cells->assign(static_cast<size_t>(columns) * rows, erased);
-        }
-        break;
-    default:
-        break;
-    }
-    *row = *row < 0 ? 0 : *row >= rows ? rows - 1 : *row;
-    *column = *column < 0 ? 0 : *column >= columns ? columns - 1 : *column;
-}
-
-// Reads a capture, or the bytes a program wrote to the terminal, into cells[row][column];
-// 0 when the file cannot be read. A capture ends its rows in newlines; the terminal's bytes
-// address the cursor, and erase in the current background as a terminal with bce does.
-static int read_pane(const char* path, int columns, int rows, std::vector<PaneCell>* cells) {
+// Reads a capture, or the bytes a program wrote to the terminal, into the pane; 0 when the
+// file cannot be read.
+static int read_pane(const char* path, int columns, int rows, Pane* pane) {
     FILE* file = std::fopen(path, "rb");
     if (!file) {
         std::perror(path);
         return 0;
     }
-    cells->assign(static_cast<size_t>(columns) * rows, {DEFAULT_COLOUR, DEFAULT_COLOUR, 0});
-    uint32_t foreground = DEFAULT_COLOUR;
-    uint32_t background = DEFAULT_COLOUR;
-    int row = 0;
-    int column = 0;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
-        if (c == '\n') {
-            row++;
-            column = 0;
-        } else if (c == '\r') {
-            column = 0;
-        } else if (c == '\b') {
-            column -= column > 0;
-        } else if (c == 033) {
-            c = std::fgetc(file);
-            if (c != '[') {
-                std::fgetc(file); // a character set chosen, as in Esc ( B
-                continue;
-            }
-            std::vector<int> numbers(1, 0);
-            for (c = std::fgetc(file); c != EOF && (c == ';' || c == '?' || (c >= '0' && c <= '9'));
-                 c = std::fgetc(file)) {
-                if (c == ';') {
-                    numbers.push_back(0);
-                } else if (c != '?') {
-                    numbers.back() = numbers.back() * 10 + (c - '0');
-                }
-            }
-            if (c == 'm') {
-                apply_sgr(numbers, &foreground, &background);
-            } else {
-                apply_csi(static_cast<char>(c), numbers, columns, rows, background, &row, &column,
-                          cells);
-            }
-        } else if (c >= ' ' && (c & 0xC0) != 0x80) { // the first byte of a character
-            const PaneCell cell = pane_cell(c, file, foreground, background);
-            if (column == columns && row + 1 < rows) { // the wrap a character past the end makes
-                row++;
-                column = 0;
-            }
-            if (row < rows && column < columns) {
-                (*cells)[static_cast<size_t>(row) * columns + column] = cell;
-            }
-            column += column < columns;
-        }
-    }
+    pane_start(pane, columns, rows);
+    pane_play(pane, file);
     std::fclose(file);
     return 1;
 }
 
-static int read_both(const char* shot, int columns, int rows, const char* pane,
-                     std::vector<PaneCell>* cells) {
-    return read_png(shot) && read_pane(pane, columns, rows, cells);
+static int read_both(const char* shot, int columns, int rows, const char* path, Pane* pane) {
+    return read_png(shot) && read_pane(path, columns, rows, pane);
 }
 
-static const PaneCell& cell_at(const std::vector<PaneCell>& cells, const TtyLayout& layout,
-                               int columns, int row, int column) {
-    return cells[static_cast<size_t>(layout.top + row) * columns + layout.left + column];
-}
-
-// A colour as the pane shows it: the nearest of the palette where the pane has one.
-static uint32_t shown(uint32_t rgb) {
-    return pane_in_palette ? tty_colour_256(tty_nearest_256(rgb)) : rgb;
-}
-
-static int compare(const char* shot, int columns, int rows, const char* pane) {
-    std::vector<PaneCell> cells;
-    if (!read_both(shot, columns, rows, pane, &cells)) {
+static int compare(const char* shot, int columns, int rows, const char* path) {
+    Pane pane;
+    if (!read_both(shot, columns, rows, path, &pane)) {
         return 2;
     }
-    const TtyLayout layout = tty_layout(columns, rows, picture.width, picture.height);
-    int differences = 0;
-    for (int row = 0; row < layout.rows; row++) {
-        for (int column = 0; column < layout.columns; column++) {
-            const uint32_t top = shown(tty_half_cell_colour(&picture, &layout, column, 2 * row));
-            const uint32_t bottom =
-                shown(tty_half_cell_colour(&picture, &layout, column, 2 * row + 1));
-            const PaneCell& cell = cell_at(cells, layout, columns, row, column);
-            if (cell.picture_glyph && cell.top == top && cell.bottom == bottom) {
-                continue;
-            }
-            if (differences++ < SHOWN_DIFFERENCES) {
-                std::printf("cell %d,%d: %06X over %06X expected, pane has %s %08X over %08X\n",
-                            layout.left + column, layout.top + row, top, bottom,
-                            cell.picture_glyph ? "halves of" : "another character in", cell.top,
-                            cell.bottom);
-            }
-        }
-    }
-    std::printf("%d of %d cells differ\n", differences, layout.columns * layout.rows);
-    return differences ? 1 : 0;
+    return pane_differences(pane, &picture, stdout) ? 1 : 0;
 }
 
 // The average colour of the pixels under a half cell.
@@ -283,16 +102,16 @@ static double colour_distance(uint32_t first, uint32_t second) {
     return std::sqrt(sum);
 }
 
-static int colour_error(const char* shot, int columns, int rows, const char* pane) {
-    std::vector<PaneCell> cells;
-    if (!read_both(shot, columns, rows, pane, &cells)) {
+static int colour_error(const char* shot, int columns, int rows, const char* path) {
+    Pane pane;
+    if (!read_both(shot, columns, rows, path, &pane)) {
         return 2;
     }
     const TtyLayout layout = tty_layout(columns, rows, picture.width, picture.height);
     double total = 0;
     for (int row = 0; row < layout.rows; row++) {
         for (int column = 0; column < layout.columns; column++) {
-            const PaneCell& cell = cell_at(cells, layout, columns, row, column);
+            const PaneCell& cell = pane_cell(pane, layout.left + column, layout.top + row);
             total += colour_distance(cell.top, box_average(layout, column, 2 * row)) +
                      colour_distance(cell.bottom, box_average(layout, column, 2 * row + 1));
         }
@@ -305,9 +124,9 @@ constexpr int CELL_WIDTH = 8; // pixels of a cell drawn, a glyph of the font
 constexpr int CELL_HEIGHT = 16;
 constexpr uint32_t TERMINAL_FOREGROUND = 0xC0C0C0;
 
-static int render(int columns, int rows, const char* pane, const char* out) {
-    std::vector<PaneCell> cells;
-    if (!read_pane(pane, columns, rows, &cells)) {
+static int render(int columns, int rows, const char* path, const char* out) {
+    Pane pane;
+    if (!read_pane(path, columns, rows, &pane)) {
         return 2;
     }
     const int width = columns * CELL_WIDTH;
@@ -315,8 +134,7 @@ static int render(int columns, int rows, const char* pane, const char* out) {
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
     for (int y = 0; y < height; y++) {
         for (int x = 0; x < width; x++) {
-            const PaneCell& cell =
-                cells[static_cast<size_t>(y / CELL_HEIGHT) * columns + x / CELL_WIDTH];
+            const PaneCell& cell = pane_cell(pane, x / CELL_WIDTH, y / CELL_HEIGHT);
             const int row = y % CELL_HEIGHT;
             uint32_t colour = row < CELL_HEIGHT / 2 ? cell.top : cell.bottom;
             if (!cell.picture_glyph) {
