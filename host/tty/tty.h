@@ -127,6 +127,9 @@ const char* tty_capability(const char* name);
 // padding; nothing for null.
 void tty_put_capability(const char* string);
 void tty_flush();
+// Where the bytes go: standard output unless told otherwise (a test's file). What is
+// buffered is written out first.
+void tty_write_to(int fd);
 
 // The cursor's moves, by the fewest bytes of those the terminal has: to a place, or along a
 // row or a column alone, relatively or absolutely. Rows and columns count from 0 at the

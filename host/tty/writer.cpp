@@ -17,6 +17,7 @@ constexpr size_t SEQUENCE_BYTES = 256;
 struct Writer {
     char bytes[BUFFER_BYTES];
     size_t length;
+    int fd = STDOUT_FILENO;
 };
 
 static Writer writer;
@@ -24,7 +25,7 @@ static Writer writer;
 void tty_flush() {
     size_t done = 0;
     while (done < writer.length) {
-        const ssize_t written = write(STDOUT_FILENO, writer.bytes + done, writer.length - done);
+        const ssize_t written = write(writer.fd, writer.bytes + done, writer.length - done);
         if (written < 0 && errno == EINTR) {
             continue;
         }
@@ -34,6 +35,11 @@ void tty_flush() {
         done += static_cast<size_t>(written);
     }
     writer.length = 0;
+}
+
+void tty_write_to(int fd) {
+    tty_flush();
+    writer.fd = fd;
 }
 
 static void make_room(size_t length) {
