@@ -16,6 +16,7 @@ void pane_start(Pane* pane, int columns, int rows) {
                        {PANE_DEFAULT_COLOUR, PANE_DEFAULT_COLOUR, 0});
     pane->foreground = PANE_DEFAULT_COLOUR;
     pane->background = PANE_DEFAULT_COLOUR;
+    pane->repeatable = -1;
 }
 
 const PaneCell& pane_cell(const Pane& pane, int column, int row) {
@@ -83,10 +84,10 @@ static PaneCell character_cell(const Pane& pane, const uint8_t* bytes, int lengt
     return {foreground, background, 0, static_cast<uint8_t>(length == 1 ? bytes[0] : 0)};
 }
 
-// Writes the last character at the cursor, wrapping to the next row first where a character
-// before it filled the row's last column.
-static void put_last_character(Pane* pane) {
-    const PaneCell cell = character_cell(*pane, pane->last_character, pane->last_character_bytes);
+// Writes a character (its UTF-8 bytes) at the cursor, wrapping to the next row first where a
+// character before it filled the row's last column.
+static void put_character(Pane* pane, const uint8_t* bytes, int length) {
+    const PaneCell cell = character_cell(*pane, bytes, length);
     if (pane->column == pane->columns && pane->row + 1 < pane->rows) {
         pane->row++;
         pane->column = 0;
@@ -99,8 +100,9 @@ static void put_last_character(Pane* pane) {
 
 // The sequences of a terminal of xterm's kind that a picture's bytes use besides colours:
 // cursor addressing and moves, erasing characters and the screen, and repeating the last
-// character. Erasing takes the current background, as a terminal with bce does.
-static void apply_csi(Pane* pane, char final, const std::vector<int>& numbers) {
+// character, repeatable (-1: none). Erasing takes the current background, as a terminal with
+// bce does.
+static void apply_csi(Pane* pane, char final, const std::vector<int>& numbers, int repeatable) {
     const int first = numbers[0];
     const int count = first ? first : 1;
     const PaneCell erased = {pane->background, pane->background, 1};
@@ -141,8 +143,9 @@ static void apply_csi(Pane* pane, char final, const std::vector<int>& numbers) {
         }
         break;
     case 'b':
-        for (int i = 0; i < count && pane->last_character_bytes; i++) {
-            put_last_character(pane);
+        for (int i = 0; i < count && repeatable >= 0; i++) {
+            const auto character = static_cast<uint8_t>(repeatable);
+            put_character(pane, &character, 1);
         }
         return; // the cursor may wait past the last column, to wrap
     default:
@@ -159,6 +162,8 @@ static int character_bytes(int lead) {
 
 void pane_play(Pane* pane, FILE* file) {
     for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+        const int repeatable = pane->repeatable; // a repeat right after the character repeats it
+        pane->repeatable = -1;
         if (c == '\n') {
             pane->row++;
             pane->column = 0;
@@ -184,15 +189,16 @@ void pane_play(Pane* pane, FILE* file) {
             if (c == 'm') {
                 apply_sgr(pane, numbers);
             } else {
-                apply_csi(pane, static_cast<char>(c), numbers);
+                apply_csi(pane, static_cast<char>(c), numbers, repeatable);
             }
         } else if (c >= ' ' && (c & 0xC0) != 0x80) { // the first byte of a character
-            pane->last_character_bytes = character_bytes(c);
-            pane->last_character[0] = static_cast<uint8_t>(c);
-            for (int i = 1; i < pane->last_character_bytes; i++) {
-                pane->last_character[i] = static_cast<uint8_t>(std::fgetc(file));
+            uint8_t bytes[4] = {static_cast<uint8_t>(c)};
+            const int length = character_bytes(c);
+            for (int i = 1; i < length; i++) {
+                bytes[i] = static_cast<uint8_t>(std::fgetc(file));
             }
-            put_last_character(pane);
+            put_character(pane, bytes, length);
+            pane->repeatable = length == 1 ? c : -1;
         }
     }
 }

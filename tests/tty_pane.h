@@ -37,8 +37,10 @@ struct Pane {
     uint32_t background;
     int row;
     int column;
-    uint8_t last_character[4]; // the last character written, in UTF-8, for its repeat
-    int last_character_bytes;
+    // The character the repeat sequence repeats: the last written when it was of one byte
+    // and nothing came after it; else -1. A terminal of xterm's kind under tmux repeats no
+    // character of several bytes, such as a half block.
+    int repeatable;
 };
 
 // A pane of columns x rows in the terminal's own colours, its cursor at the top left.
