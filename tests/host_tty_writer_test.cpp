@@ -79,7 +79,6 @@ std::vector<Fill> outline(int x1, int y1, int x2, int y2, uint32_t rgb) {
 struct Case {
     const char* name;
     std::vector<Fill> changes; // the second frame: the first with these
-    int anew = 0;              // the second frame drawn anew, as after a resize
 };
 
 const Case cases[] = {
@@ -102,8 +101,6 @@ const Case cases[] = {
     {"a drag's outline", outline(12, 16, 35, 44, YELLOW)},
     {"the stripes' colours swapped", {{60, 52, 70, 52, BLACK}, {60, 53, 70, 53, WHITE}}},
     {"a window moved over the desktop", {{40, 8, 75, 50, NAVY}, {20, 20, 55, 58, WHITE}}},
-    // Row by row: a run of one colour with a cell right past it is a blank repeated.
-    {"a window moved, drawn anew", {{40, 8, 75, 50, NAVY}, {20, 20, 55, 58, WHITE}}, 1},
 };
 
 // The terminal types drawn for, each in the colours it has: one with every move and
@@ -160,7 +157,7 @@ TEST(TtyWriter, DrawsEachFrameCellForCell) {
                 fill(&frame, f);
             }
             const long before = written.played;
-            tty_picture_draw(&frame, c.anew);
+            tty_picture_draw(&frame, 0);
             play_new(&written, &pane);
             EXPECT_EQ(differences(pane, &frame), "")
                 << terminal << ", " << c.name << ": the second frame";

@@ -16,7 +16,6 @@ void pane_start(Pane* pane, int columns, int rows) {
                        {PANE_DEFAULT_COLOUR, PANE_DEFAULT_COLOUR, 0});
     pane->foreground = PANE_DEFAULT_COLOUR;
     pane->background = PANE_DEFAULT_COLOUR;
-    pane->repeatable = -1;
 }
 
 const PaneCell& pane_cell(const Pane& pane, int column, int row) {
@@ -84,10 +83,10 @@ static PaneCell character_cell(const Pane& pane, const uint8_t* bytes, int lengt
     return {foreground, background, 0, static_cast<uint8_t>(length == 1 ? bytes[0] : 0)};
 }
 
-// Writes a character (its UTF-8 bytes) at the cursor, wrapping to the next row first where a
-// character before it filled the row's last column.
-static void put_character(Pane* pane, const uint8_t* bytes, int length) {
-    const PaneCell cell = character_cell(*pane, bytes, length);
+// Writes the last character at the cursor, wrapping to the next row first where a character
+// before it filled the row's last column.
+static void put_last_character(Pane* pane) {
+    const PaneCell cell = character_cell(*pane, pane->last_character, pane->last_character_bytes);
     if (pane->column == pane->columns && pane->row + 1 < pane->rows) {
         pane->row++;
         pane->column = 0;
@@ -99,10 +98,9 @@ static void put_character(Pane* pane, const uint8_t* bytes, int length) {
 }
 
 // The sequences of a terminal of xterm's kind that a picture's bytes use besides colours:
-// cursor addressing and moves, erasing characters and the screen, and repeating the last
-// character, repeatable (-1: none). Erasing takes the current background, as a terminal with
-// bce does.
-static void apply_csi(Pane* pane, char final, const std::vector<int>& numbers, int repeatable) {
+// cursor addressing and moves, erasing characters and the screen. Erasing takes the current
+// background, as a terminal with bce does.
+static void apply_csi(Pane* pane, char final, const std::vector<int>& numbers) {
     const int first = numbers[0];
     const int count = first ? first : 1;
     const PaneCell erased = {pane->background, pane->background, 1};
@@ -142,12 +140,6 @@ static void apply_csi(Pane* pane, char final, const std::vector<int>& numbers, i
                       pane->cells.end(), erased);
         }
         break;
-    case 'b':
-        for (int i = 0; i < count && repeatable >= 0; i++) {
-            const auto character = static_cast<uint8_t>(repeatable);
-            put_character(pane, &character, 1);
-        }
-        return; // the cursor may wait past the last column, to wrap
     default:
         break;
     }
@@ -162,8 +154,6 @@ static int character_bytes(int lead) {
 
 void pane_play(Pane* pane, FILE* file) {
     for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
-        const int repeatable = pane->repeatable; // a repeat right after the character repeats it
-        pane->repeatable = -1;
         if (c == '\n') {
             pane->row++;
             pane->column = 0;
@@ -189,16 +179,15 @@ void pane_play(Pane* pane, FILE* file) {
             if (c == 'm') {
                 apply_sgr(pane, numbers);
             } else {
-                apply_csi(pane, static_cast<char>(c), numbers, repeatable);
+                apply_csi(pane, static_cast<char>(c), numbers);
             }
         } else if (c >= ' ' && (c & 0xC0) != 0x80) { // the first byte of a character
-            uint8_t bytes[4] = {static_cast<uint8_t>(c)};
-            const int length = character_bytes(c);
-            for (int i = 1; i < length; i++) {
-                bytes[i] = static_cast<uint8_t>(std::fgetc(file));
+            pane->last_character_bytes = character_bytes(c);
+            pane->last_character[0] = static_cast<uint8_t>(c);
+            for (int i = 1; i < pane->last_character_bytes; i++) {
+                pane->last_character[i] = static_cast<uint8_t>(std::fgetc(file));
             }
-            put_character(pane, bytes, length);
-            pane->repeatable = length == 1 ? c : -1;
+            put_last_character(pane);
         }
     }
 }

@@ -37,10 +37,8 @@ struct Pane {
     uint32_t background;
     int row;
     int column;
-    // The character the repeat sequence repeats: the last written when it was of one byte
-    // and nothing came after it; else -1. A terminal of xterm's kind under tmux repeats no
-    // character of several bytes, such as a half block.
-    int repeatable;
+    uint8_t last_character[4]; // the character being written, in UTF-8
+    int last_character_bytes;
 };
 
 // A pane of columns x rows in the terminal's own colours, its cursor at the top left.

@@ -39,7 +39,6 @@ struct PictureView {
     const char* set_background;
     const char* cursor_address;
     const char* erase_characters; // null unless the terminal erases in the current background
-    const char* repeat_character; // null where the terminal has no repeat of the last one
     uint32_t keep_last_cell; // writing the bottom-right cell would scroll the screen
     TtyLayout layout;
     uint32_t drawn; // the cells hold what the terminal shows
@@ -69,7 +68,6 @@ void tty_picture_init(TtyColours colours, int utf8, const char* program, const c
     tty_cursor_init();
     view.erase_characters =
         colours != TtyColours::None && tigetflag("bce") > 0 ? tty_capability("ech") : nullptr;
-    view.repeat_character = tty_capability("rep");
     view.keep_last_cell = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
     remember_colour_bytes();
 }
@@ -338,37 +336,13 @@ static int run_length(const HalfBlockCell* cells, int column) {
     return end - column;
 }
 
-// Whether a run of length cells from the terminal's (row, column), which the next cell sent
-// follows, costs fewer bytes as a blank repeated, which leaves the cursor past it, than
-// erased and then passed by a move. Never a run to the row's end, where the cursor would
-// wait to wrap. The repeat is of a character of one byte: under tmux, a half block repeats
-// not.
-static int repeats_blank(int row, int column, int length) {
-    if (!view.repeat_character || column + length >= COLS) {
-        return 0;
-    }
-    const size_t repeat_bytes = std::strlen(tiparm(view.repeat_character, ' ', length));
-    const size_t erase_bytes = std::strlen(tiparm(view.erase_characters, length)) +
-                               tty_cursor_move_bytes(row, column, row, column + length);
-    return repeat_bytes <= erase_bytes;
-}
-
-// Sends a run of cells of one colour in that background: erased, leaving the cursor where it
-// was, or, where the next cell sent follows the run (followed), a blank repeated when that
-// is shorter.
-static void erase_run(int row, int column, int length, const CellGlyph& colours, int followed) {
+// Erases a run of cells of one colour in that background, leaving the cursor where it was.
+static void erase_run(int row, int column, int length, const CellGlyph& colours) {
     move_to_cell(row, column);
     set_colours(colours);
-    const int terminal_row = view.layout.top + row;
-    const int terminal_column = view.layout.left + column;
-    if (followed && repeats_blank(terminal_row, terminal_column, length)) {
-        tty_put_capability(tiparm(view.repeat_character, ' ', length));
-        cursor_after(terminal_row, terminal_column + length - 1);
-        return;
-    }
     tty_put_capability(tiparm(view.erase_characters, length));
-    view.cursor_row = terminal_row;
-    view.cursor_column = terminal_column;
+    view.cursor_row = view.layout.top + row;
+    view.cursor_column = view.layout.left + column;
 }
 
 static HalfBlockCell picture_cell(const Picture* frame, int row, int column) {
@@ -552,10 +526,9 @@ static int row_steps(const Picture* frame, int row, int undrawn, PlanStep* steps
     return count;
 }
 
-// followed: the next step sent starts right past this one.
-static void send_step(const PlanStep& step, int option, int followed) {
+static void send_step(const PlanStep& step, int option) {
     if (step.run) {
-        erase_run(step.row, step.column, step.run, step.options[0], followed);
+        erase_run(step.row, step.column, step.run, step.options[0]);
     } else {
         put_cell(step.row, step.column, view.cells[step.row][step.column], step.options[option]);
     }
@@ -567,9 +540,7 @@ static void draw_row(const Picture* frame, int row, int undrawn) {
     int chosen[MAX_COLUMNS];
     plan_row(chosen);
     for (int i = 0; i < plan.count; i++) {
-        const int followed = i + 1 < plan.count && plan.steps[i + 1].row == plan.steps[i].row &&
-                             plan.steps[i + 1].column == plan.steps[i].column + plan.steps[i].run;
-        send_step(plan.steps[i], chosen[i], followed);
+        send_step(plan.steps[i], chosen[i]);
     }
 }
 
@@ -623,7 +594,7 @@ static void send_gathered() {
                 next_bytes = bytes;
             }
         }
-        send_step(gathered.steps[next], next_option, 0); // the next is chosen after
+        send_step(gathered.steps[next], next_option);
         gathered.sent[next] = 1;
     }
     gathered.count = 0;
