@@ -2,8 +2,6 @@
 // BIOS timer ticks of it from its own first call.
 #include "pc/machine.h"
 
-// Each tick of the timer adds 5 units of 1/91 s.
-
 struct Clock {
     uint64_t now_us;
     uint64_t start_us;

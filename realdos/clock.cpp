@@ -19,7 +19,6 @@ uint32_t bios_ticks_between(uint32_t first, uint32_t last) {
 
 int32_t dos::clock() {
     if (script_active()) {
-        script_clock_poll();
         return script_clock();
     }
     static uint32_t started, first;

@@ -88,11 +88,8 @@ uint16_t realdos_selector(uint16_t segment) {
 }
 
 uint32_t realdos_interrupt(uint8_t number, dos::RealModeRegisters* registers) {
-    uint32_t eax = DPMI_SIMULATE_INTERRUPT, flags;
-    asm volatile("int $0x31\n\tpushfl\n\tpopl %1"
-                 : "+a"(eax), "=r"(flags)
-                 : "b"(number), "c"(0), "D"(registers)
-                 : "cc", "memory");
+    uint32_t eax = DPMI_SIMULATE_INTERRUPT;
+    asm volatile("int $0x31" : "+a"(eax) : "b"(number), "c"(0), "D"(registers) : "cc", "memory");
     return static_cast<uint32_t>(registers->flags) & CARRY;
 }
 

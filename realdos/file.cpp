@@ -23,7 +23,15 @@ constexpr uint32_t DOS_RENAME = 0x5600;
 constexpr int32_t STANDARD_OUTPUT = 1;
 constexpr size_t PATH_BYTES = 128;
 
-int realdos_transfer_buffer(TransferBuffer* buffer) {
+// The DOS transfer buffer: conventional memory that DOS reads and writes for the program.
+constexpr uint32_t TRANSFER_BYTES = OUTPUT_BUFFER_BYTES;
+struct TransferBuffer {
+    uint16_t segment;
+    uint16_t selector;
+};
+
+// 0 when DOS has no memory for it.
+static int realdos_transfer_buffer(TransferBuffer* buffer) {
     static TransferBuffer transfer;
     if (!transfer.selector) {
         dos::RealModeRegisters registers = {};
@@ -74,15 +82,15 @@ static int32_t path_call(uint32_t function, uint32_t cx, const char* path, const
     return static_cast<uint16_t>(registers.eax);
 }
 
-int dos_file_rename(const char* from, const char* to) {
+static int dos_file_rename(const char* from, const char* to) {
     return path_call(DOS_RENAME, 0, from, to) >= 0;
 }
 
-void dos_file_delete(const char* path) {
+static void dos_file_delete(const char* path) {
     path_call(DOS_DELETE, 0, path, nullptr);
 }
 
-void dos_file_close(int32_t handle) {
+static void dos_file_close(int32_t handle) {
     dos::RealModeRegisters registers = {};
     registers.eax = DOS_CLOSE;
     registers.ebx = static_cast<uint32_t>(handle);
@@ -121,11 +129,12 @@ static int32_t move(uint32_t function, int32_t handle, uint8_t* bytes, uint32_t 
     return static_cast<int32_t>(done);
 }
 
-int32_t dos_file_read(int32_t handle, void* to, uint32_t count) {
+// DOS files by handle: read and write give the bytes moved, or -1 on an error.
+static int32_t dos_file_read(int32_t handle, void* to, uint32_t count) {
     return move(DOS_READ, handle, static_cast<uint8_t*>(to), count);
 }
 
-int32_t dos_file_write(int32_t handle, const void* from, uint32_t count) {
+static int32_t dos_file_write(int32_t handle, const void* from, uint32_t count) {
     return move(DOS_WRITE, handle, static_cast<uint8_t*>(const_cast<void*>(from)), count);
 }
 
@@ -153,7 +162,12 @@ static Stream* stream_of(FILE* file) {
     return reinterpret_cast<Stream*>(file);
 }
 
+// Streams read; files are written through DosOutput, whole or not at all.
 extern "C" FILE* fopen(const char* path, const char* mode) {
+    if (mode[0] != 'r') {
+        errno = EINVAL;
+        return nullptr;
+    }
     Stream* stream = nullptr;
     for (Stream& candidate : streams) {
         if (!candidate.in_use) {
@@ -165,8 +179,7 @@ extern "C" FILE* fopen(const char* path, const char* mode) {
         errno = EMFILE;
         return nullptr;
     }
-    const int32_t handle =
-        path_call(mode[0] == 'r' ? DOS_OPEN_READ : DOS_CREATE, 0, path, nullptr, &errno);
+    const int32_t handle = path_call(DOS_OPEN_READ, 0, path, nullptr, &errno);
     if (handle < 0) {
         return nullptr;
     }

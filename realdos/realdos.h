@@ -35,25 +35,10 @@ uint32_t realdos_interrupt(uint8_t number, dos::RealModeRegisters* registers);
 // A far call from real mode to segment:offset with registers, through DPMI 0301h.
 void realdos_far_call(uint16_t segment, uint16_t offset, dos::RealModeRegisters* registers);
 
-// The DOS transfer buffer: conventional memory that DOS reads and writes for the program.
-constexpr uint32_t TRANSFER_BYTES = 32768;
-struct TransferBuffer {
-    uint16_t segment;
-    uint16_t selector;
-};
-// 0 when DOS has no memory for it.
-int realdos_transfer_buffer(TransferBuffer* buffer);
-
-// DOS files by handle: read and write give the bytes moved, or -1 on an error.
-int32_t dos_file_read(int32_t handle, void* to, uint32_t count);
-int32_t dos_file_write(int32_t handle, const void* from, uint32_t count);
-void dos_file_close(int32_t handle);
-int dos_file_rename(const char* from, const char* to);
-void dos_file_delete(const char* path);
-
 // A file written under a temporary name beside its own (the same name, extension $$$) and
-// renamed once complete, so that a failed write leaves nothing under the real name.
-constexpr uint32_t OUTPUT_BUFFER_BYTES = TRANSFER_BYTES;
+// renamed once complete, so that a failed write leaves nothing under the real name. Its
+// buffer is as large as the DOS transfer buffer, so that a flush is one write.
+constexpr uint32_t OUTPUT_BUFFER_BYTES = 32768;
 struct DosOutput {
     const char* path;
     char temporary[128];
@@ -79,8 +64,7 @@ int bios_key_push(uint8_t code, uint8_t scan_code);
 int script_begin(const char* path);
 int script_active();
 void script_poll();
-// The first clock() call starts the count.
-void script_clock_poll();
+// The script's clock; the first call starts its count.
 int32_t script_clock();
 // 1 when every step went well (the script read to its end and every screenshot written).
 int script_end();

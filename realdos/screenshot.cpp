@@ -29,6 +29,9 @@ constexpr uint8_t CRTC_MAX_SCAN_LINE = 0x09;
 
 constexpr int GRAPHICS_WIDTH = 640;
 constexpr int GRAPHICS_HEIGHT = 480;
+// The widest picture: text in 9-dot cells, whatever the cell height (the picture is cut at
+// GRAPHICS_HEIGHT rows).
+constexpr int MAX_WIDTH = TEXT_COLUMNS * 9;
 constexpr uint32_t ROW_BYTES = 80;
 constexpr uint32_t PLANE_BYTES = ROW_BYTES * GRAPHICS_HEIGHT;
 constexpr uint32_t GLYPH_BYTES = 32;
@@ -110,7 +113,7 @@ static void read_planes(uint8_t* planes, uint32_t plane_bytes, uint32_t first, u
 struct Picture {
     int width;
     int height;
-    uint8_t rgb[GRAPHICS_WIDTH * GRAPHICS_HEIGHT * 3];
+    uint8_t rgb[MAX_WIDTH * GRAPHICS_HEIGHT * 3];
 };
 
 static void put(Picture* picture, int x, int y, const Rgb& rgb) {

@@ -86,14 +86,11 @@ static void let_one_tick_pass() {
     }
 }
 
-void script_clock_poll() {
+int32_t script_clock() {
     if (!script.clock_started) {
         script.clock_started = 1;
         script.clock_origin_us = script.now_us;
     }
-}
-
-int32_t script_clock() {
     const uint64_t ticks = dos::timer_ticks_in(script.now_us - script.clock_origin_us);
     return static_cast<int32_t>(ticks) * dos::CLOCKS_PER_TICK;
 }

@@ -7,7 +7,6 @@ extern realdos_start, __image_file_end, __image_end
 
 
 section .header progbits alloc noexec nowrite align=4
-    db "PDOS"
     dd program_entry
     dd callback_entry
     dd __image_file_end

@@ -87,8 +87,9 @@ void timing_report() {
     }
     const unsigned long long start_up = span_us(timing.start, timing.first_poll);
     if (timing.over) {
-        host_message("time: start-up %llu us, %u steps %llu us", start_up, timing.steps,
-                     static_cast<unsigned long long>(span_us(timing.first_step, timing.script_over)));
+        host_message(
+            "time: start-up %llu us, %u steps %llu us", start_up, timing.steps,
+            static_cast<unsigned long long>(span_us(timing.first_step, timing.script_over)));
     } else {
         host_message("time: start-up %llu us", start_up);
     }
