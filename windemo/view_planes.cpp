@@ -42,28 +42,27 @@ int view_planes_paint(Screen* screen, const Rect* view, const Rect* fragment) {
         return 0;
     }
     // Cut to the screen as blit_image cuts its destination.
-    const int32_t x1 = fragment->x1 > 0 ? fragment->x1 : 0;
-    const int32_t y1 = fragment->y1 > 0 ? fragment->y1 : 0;
-    const int32_t x2 = fragment->x2 < screen->width - 1 ? fragment->x2 : screen->width - 1;
-    const int32_t y2 = fragment->y2 < screen->height - 1 ? fragment->y2 : screen->height - 1;
-    if (x1 > x2 || y1 > y2) {
+    const Rect whole_screen = {0, 0, screen->width - 1, screen->height - 1};
+    Rect cut;
+    if (!rect_intersect(fragment, &whole_screen, &cut)) {
         return 1;
     }
     const int32_t column = view->x1 & 7;
     const int32_t row = view->y1 & 3;
     ViewPhase& phase = view_phases[static_cast<uint32_t>(row * 8 + column)];
-    for (int32_t r = y1 - view->y1; r <= y2 - view->y1; ++r) {
+    for (int32_t r = cut.y1 - view->y1; r <= cut.y2 - view->y1; ++r) {
         if (phase.ready[r] == 0) {
             const uint8_t* pixels =
-                picture.data() + (PICTURE_VIEW_Y + r) * PICTURE_ROW_BYTES + PICTURE_VIEW_X * 3;
+                pixel_address(picture.data() + (PICTURE_VIEW_Y + r) * PICTURE_ROW_BYTES,
+                              PICTURE_DEPTH, PICTURE_VIEW_X);
             dither_planes(pixels, PICTURE_DEPTH, column, column + CACHED_WIDTH - 1, row + r,
                           phase.rows[r].data(), PLANE_BYTES);
             phase.ready[r] = 1;
         }
     }
     // Byte 0 of a row is the screen byte of the view's left edge.
-    const uint32_t byte = static_cast<uint32_t>((x1 >> 3) - (view->x1 >> 3));
-    blit_planes(screen, x1, y1, x2, y2, phase.rows[y1 - view->y1].data() + byte, PLANE_BYTES,
-                ROW_BYTES);
+    const uint32_t byte = static_cast<uint32_t>((cut.x1 >> 3) - (view->x1 >> 3));
+    blit_planes(screen, cut.x1, cut.y1, cut.x2, cut.y2, phase.rows[cut.y1 - view->y1].data() + byte,
+                PLANE_BYTES, ROW_BYTES);
     return 1;
 }
