@@ -30,9 +30,9 @@ jobs=${JOBS:-6}
 source "$root/tools/step_scripts.sh"
 command -v valgrind >/dev/null || { echo "count_instructions: valgrind is not installed" >&2; exit 1; }
 
-cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+"$root/tools/quietly.sh" cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DLINK_TIME_OPTIMISATION=OFF \
-    -DPROFILE_GENERATE= -DPROFILE_USE= -DBUILD_TESTS=OFF >/dev/null
+    -DPROFILE_GENERATE= -DPROFILE_USE= -DBUILD_TESTS=OFF
 cmake --build "$tree" -j "$jobs" --target windemo windemo_picture >/dev/null
 
 work=$(mktemp -d)

@@ -118,9 +118,10 @@ done
 
 # The settings the programs want: extended memory, an S3 card (whose DAC the comparisons
 # assume), the fastest CPU DOSBox gives (or a fixed speed, for timings), the host pointer
-# mapped straight onto the mouse range, no sound. The window shows each pixel as 2x2: DOSBox maps the pointer's window
-# position onto the mouse range by x / (width - 1) and truncates, so that only at twice the
-# size does every screen pixel have a window position that lands on it (2x + 1).
+# mapped straight onto the mouse range, no sound. The window shows each pixel as 2x2: DOSBox
+# maps the pointer's window position onto the mouse range by x / (width - 1) and truncates,
+# so that only at twice the size does every screen pixel have a window position that lands
+# on it (2x + 1).
 cat >"$scratch/dosbox.conf" <<EOF
 [sdl]
 autolock=false
