@@ -27,7 +27,6 @@ if kill -0 "$pid" 2>/dev/null; then
 fi
 wait "$pid"
 SH
-# The display's libraries keep some memory to the end; that is theirs, not ours.
 code=0
 xvfb-run -a -s "-screen 0 1600x1000x24" \
     sh "$work/run.sh" "$program" "$work" || code=$?

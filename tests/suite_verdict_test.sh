@@ -7,7 +7,7 @@
 set -euo pipefail
 source=$(realpath "$(dirname "$0")/..")
 work=$(mktemp -d)
-trap "cp $work/out /tmp/fr_out; rm -rf $work" EXIT
+trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; cat "$work/out"; exit 1; }
 
 # Two cases of a real GoogleTest program; the rest of its arguments come from suite.sh.
@@ -40,7 +40,7 @@ JOBS=2 "$source/tools/suite.sh" "$work/failing/tree" "$program" >"$work/out" 2>&
 want="failed: broken
 failed: lost (Unable to find executable)
 $((cases + 1)) tests passed, 2 failed, 1 skipped (no DOSBox)"
-cp "$work/out" /tmp/fr_fail; [[ $(tail -n 3 "$work/out") == "$want" ]] || fail "the end of a failing run is not: $want"
+[[ $(tail -n 3 "$work/out") == "$want" ]] || fail "the end of a failing run is not: $want"
 
 project passing <<'EOF'
 cmake_minimum_required(VERSION 3.25)

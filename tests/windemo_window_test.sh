@@ -66,7 +66,6 @@ await_end
 [ "$code" = 0 ] || fail "--scale 16: exit after Esc: $code, stderr: $(cat scale.err)"
 
 SH
-# The display's libraries keep some memory to the end; that is theirs, not ours.
 xvfb-run -a -s "-screen 0 1600x1000x24" \
     sh run.sh "$build/windemo/windemo"
 
