@@ -13,6 +13,7 @@
 //   tty_cells pixel COLUMNS ROWS COLUMN ROW  prints the pixel "X Y" a cell points at in a
 //       640x480 picture.
 #include "host/tty/tty.h"
+#include "tests/png_rgb.h"
 #include "tests/tty_pane.h"
 #include "vga/vga.h"
 
@@ -26,25 +27,21 @@
 
 constexpr int GRAPHICS_WIDTH = 640;
 constexpr int GRAPHICS_HEIGHT = 480;
-constexpr uint32_t DEFAULT_COLOUR = PANE_DEFAULT_COLOUR;
 
 static Picture picture;
 
 static int read_png(const char* path) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path)) {
-        std::fprintf(stderr, "tty_cells: %s: %s\n", path, image.message);
+    RgbPicture read;
+    if (!png_read_rgb("tty_cells", path, &read)) {
         return 0;
     }
-    image.format = PNG_FORMAT_RGB;
-    if (image.width > MAX_PICTURE_WIDTH || image.height > MAX_PICTURE_HEIGHT ||
-        !png_image_finish_read(&image, nullptr, picture.rgb, 0, nullptr)) {
+    if (read.width > MAX_PICTURE_WIDTH || read.height > MAX_PICTURE_HEIGHT) {
         std::fprintf(stderr, "tty_cells: %s: not a picture of the adapter\n", path);
         return 0;
     }
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
+    std::memcpy(picture.rgb, read.rgb.data(), read.rgb.size());
+    picture.width = static_cast<int>(read.width);
+    picture.height = static_cast<int>(read.height);
     return 1;
 }
 
@@ -142,9 +139,9 @@ static int render(int columns, int rows, const char* path, const char* out) {
                 const int lit = glyph_row & (0x80 >> x % CELL_WIDTH);
                 colour = lit ? cell.top : cell.bottom;
                 // The terminal's own colours drawn as a terminal's usual ones.
-                colour = colour == DEFAULT_COLOUR && lit ? TERMINAL_FOREGROUND : colour;
+                colour = colour == PANE_DEFAULT_COLOUR && lit ? TERMINAL_FOREGROUND : colour;
             }
-            colour = colour == DEFAULT_COLOUR ? 0 : colour;
+            colour = colour == PANE_DEFAULT_COLOUR ? 0 : colour;
             uint8_t* pixel = &rgb[(static_cast<size_t>(y) * width + x) * 3];
             pixel[0] = static_cast<uint8_t>(colour >> 16);
             pixel[1] = static_cast<uint8_t>(colour >> 8);

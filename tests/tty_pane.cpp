@@ -83,10 +83,10 @@ static PaneCell character_cell(const Pane& pane, const uint8_t* bytes, int lengt
     return {foreground, background, 0, static_cast<uint8_t>(length == 1 ? bytes[0] : 0)};
 }
 
-// Writes the last character at the cursor, wrapping to the next row first where a character
-// before it filled the row's last column.
-static void put_last_character(Pane* pane) {
-    const PaneCell cell = character_cell(*pane, pane->last_character, pane->last_character_bytes);
+// Writes a character, its bytes in UTF-8, at the cursor, wrapping to the next row first where
+// a character before it filled the row's last column.
+static void put_character(Pane* pane, const uint8_t* bytes, int length) {
+    const PaneCell cell = character_cell(*pane, bytes, length);
     if (pane->column == pane->columns && pane->row + 1 < pane->rows) {
         pane->row++;
         pane->column = 0;
@@ -182,12 +182,12 @@ void pane_play(Pane* pane, FILE* file) {
                 apply_csi(pane, static_cast<char>(c), numbers);
             }
         } else if (c >= ' ' && (c & 0xC0) != 0x80) { // the first byte of a character
-            pane->last_character_bytes = character_bytes(c);
-            pane->last_character[0] = static_cast<uint8_t>(c);
-            for (int i = 1; i < pane->last_character_bytes; i++) {
-                pane->last_character[i] = static_cast<uint8_t>(std::fgetc(file));
+            uint8_t bytes[4] = {static_cast<uint8_t>(c)};
+            const int length = character_bytes(c);
+            for (int i = 1; i < length; i++) {
+                bytes[i] = static_cast<uint8_t>(std::fgetc(file));
             }
-            put_last_character(pane);
+            put_character(pane, bytes, length);
         }
     }
 }

@@ -37,8 +37,6 @@ struct Pane {
     uint32_t background;
     int row;
     int column;
-    uint8_t last_character[4]; // the character being written, in UTF-8
-    int last_character_bytes;
 };
 
 // A pane of columns x rows in the terminal's own colours, its cursor at the top left.

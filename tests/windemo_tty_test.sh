@@ -14,27 +14,31 @@ headless() { # script
         fail "the headless run of $1 ended with $?"
 }
 
-# Waits up to five seconds for the pane to show the screenshot's cells. 0 once it does.
-# A state that lasts only a moment is looked for as often as the machine allows: pause 0.
-wait_cells() { # session shot columns rows [pause]
+# Waits up to five seconds for the cells of what gets_pane writes to be the screenshot's.
+# 0 once they are. A state that lasts only a moment is looked for as often as the machine
+# allows: pause 0.
+wait_for_cells() { # gets_pane pane shot columns rows [pause]
     local deadline=$((SECONDS + 5))
     while [ $SECONDS -lt $deadline ]; do
-        tmux_ capture-pane -p -e -N -t "$1" >"$work/cells.txt"
-        "$cells" compare "$2" "$3" "$4" "$work/cells.txt" >"$work/compare.txt" && return 0
-        sleep "${5:-0.1}"
+        $1
+        "$cells" compare "$3" "$4" "$5" "$2" >"$work/compare.txt" && return 0
+        sleep "${6:-0.1}"
     done
     return 1
 }
 
-# Waits up to five seconds for the bytes the program has sent, played on a terminal of
-# xterm's kind, to make the screenshot's cells: a check that does not rest on the capture,
-# which leaves out cells erased in a colour at the end of a row.
+# The pane as tmux captures it.
+wait_cells() { # session shot columns rows [pause]
+    local session=$1
+    shift
+    capture() { tmux_ capture-pane -p -e -N -t "$session" >"$work/cells.txt"; }
+    wait_for_cells capture "$work/cells.txt" "$@"
+}
+
+# The bytes the program has sent, played on a terminal of xterm's kind: a check that does
+# not rest on the capture, which leaves out cells erased in a colour at the end of a row.
 wait_played() { # session shot columns rows
-    for _ in $(seq 50); do
-        "$cells" compare "$2" "$3" "$4" "$work/$1.out" >"$work/compare.txt" && return 0
-        sleep 0.1
-    done
-    return 1
+    wait_for_cells : "$work/$1.out" "$2" "$3" "$4"
 }
 
 # An SGR report of the mouse at a cell counted from 0.
