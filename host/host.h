@@ -56,6 +56,9 @@ struct HostPointer {
 // left one first.
 void host_pointer_steps(HostPointer* pointer, int32_t x, int32_t y, uint32_t buttons,
                         HostSteps* steps);
+// The pointer after step: a move places it, a press or a release changes its button; other
+// steps leave it as it is.
+void host_pointer_take(HostPointer* pointer, const HostStep* step);
 
 struct Host {
     const char* name;

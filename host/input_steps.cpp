@@ -42,3 +42,18 @@ void host_pointer_steps(HostPointer* pointer, int32_t x, int32_t y, uint32_t but
     }
     pointer->buttons = buttons & (POINTER_LEFT | POINTER_RIGHT);
 }
+
+void host_pointer_take(HostPointer* pointer, const HostStep* step) {
+    if (step->kind == StepKind::Move) {
+        pointer->placed = 1;
+        pointer->x = step->x;
+        pointer->y = step->y;
+    }
+    for (const PointerButton& button : pointer_buttons) {
+        if (step->kind == button.press) {
+            pointer->buttons |= button.bit;
+        } else if (step->kind == button.release) {
+            pointer->buttons &= ~button.bit;
+        }
+    }
+}

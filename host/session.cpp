@@ -42,7 +42,7 @@ struct Session {
     uint32_t waiting;
     uint32_t clock_started;
     uint64_t clock_origin_us;
-    uint32_t buttons; // POINTER_LEFT and POINTER_RIGHT, as the machine has them
+    HostPointer pointer; // the buttons the steps delivered hold, which the machine has
     // The steps the host handed over and the next of them to deliver.
     HostSteps steps;
     int step_at;
@@ -87,11 +87,6 @@ static void press_esc_when_empty() {
     }
 }
 
-static void set_button(uint32_t button, uint32_t down) {
-    session.buttons = down ? session.buttons | button : session.buttons & ~button;
-    pc_mouse_buttons(session.buttons);
-}
-
 // A screenshot that F12 asked for gets the first free name. 0 when there is none.
 static int name_screenshot(HostStep* step) {
     if (host_screenshot_name(session.options->program, step->path) < 0) {
@@ -131,11 +126,10 @@ static void deliver(const HostStep* given) {
         break;
     case StepKind::Down:
     case StepKind::Up:
-        set_button(POINTER_LEFT, step->kind == StepKind::Down);
-        break;
     case StepKind::RightDown:
     case StepKind::RightUp:
-        set_button(POINTER_RIGHT, step->kind == StepKind::RightDown);
+        host_pointer_take(&session.pointer, step);
+        pc_mouse_buttons(session.pointer.buttons);
         break;
     case StepKind::Key:
         if (step->extended) {

@@ -49,31 +49,6 @@ uint32_t replay_playing() {
     return replay.playing;
 }
 
-// The host's pointer record is where the script takes the machine's pointer, so that the
-// person's next event makes its steps from there.
-static void follow(const HostStep* step) {
-    HostPointer* pointer = replay.pointer;
-    switch (step->kind) {
-    case StepKind::Move:
-        pointer->placed = 1;
-        pointer->x = step->x;
-        pointer->y = step->y;
-        break;
-    case StepKind::Down:
-    case StepKind::Up:
-        pointer->buttons = step->kind == StepKind::Down ? pointer->buttons | POINTER_LEFT
-                                                        : pointer->buttons & ~POINTER_LEFT;
-        break;
-    case StepKind::RightDown:
-    case StepKind::RightUp:
-        pointer->buttons = step->kind == StepKind::RightDown ? pointer->buttons | POINTER_RIGHT
-                                                             : pointer->buttons & ~POINTER_RIGHT;
-        break;
-    default:
-        break;
-    }
-}
-
 int replay_next(HostSteps* steps) {
     HostStep step;
     while (replay.playing && host_monotonic_us() >= replay.due_us) {
@@ -88,7 +63,9 @@ int replay_next(HostSteps* steps) {
         if (step.kind == StepKind::Wait) {
             replay.due_us += uint64_t{step.milliseconds} * MICROSECONDS_PER_MILLISECOND;
         } else if (step.kind != StepKind::Screenshot) {
-            follow(&step);
+            // The host's pointer record follows the script, so that the person's next
+            // event makes its steps from where the script left the machine's pointer.
+            host_pointer_take(replay.pointer, &step);
             host_steps_add(steps, &step);
             return 1;
         }
