@@ -41,7 +41,7 @@ static CursorMoves moves;
 static void count_capability(MoveCapability* capability, const char* name, int parameters) {
     capability->string = tty_capability(name);
     capability->parameters = parameters;
-    for (int n = 0; capability->string && n < COUNTED_PARAMETERS; n++) {
+    for (int n = 0; capability->string && n < (parameters ? COUNTED_PARAMETERS : 1); n++) {
         capability->bytes[n] =
             std::strlen(parameters ? tiparm(capability->string, n) : capability->string);
     }

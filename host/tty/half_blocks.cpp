@@ -77,8 +77,8 @@ static int index_of(HalfCellColours* cell, uint32_t rgb) {
 }
 
 // Marks the colour of a run of pixels that are all one colour.
-static void note_line(HalfCellColours* cell, const Picture* picture, int x, int y, int dx,
-                      int dy, int length) {
+static void note_line(HalfCellColours* cell, const Picture* picture, int x, int y, int dx, int dy,
+                      int length) {
     const uint32_t first = pixel_at(picture, x, y);
     for (int i = 1; i < length; i++) {
         if (pixel_at(picture, x + i * dx, y + i * dy) != first) {
@@ -121,7 +121,8 @@ static int thinnest_line(const HalfCellColours* cell) {
             continue;
         }
         if (best == cell->found || cell->counts[i] < cell->counts[best] ||
-            (cell->counts[i] == cell->counts[best] && brighter(cell->colours[i], cell->colours[best]))) {
+            (cell->counts[i] == cell->counts[best] &&
+             brighter(cell->colours[i], cell->colours[best]))) {
             best = i;
         }
     }

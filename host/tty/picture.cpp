@@ -37,9 +37,8 @@ struct PictureView {
     const char* notes;
     const char* set_foreground;
     const char* set_background;
-    const char* cursor_address;
     const char* erase_characters; // null unless the terminal erases in the current background
-    uint32_t keep_last_cell; // writing the bottom-right cell would scroll the screen
+    uint32_t keep_last_cell;      // writing the bottom-right cell would scroll the screen
     TtyLayout layout;
     uint32_t drawn; // the cells hold what the terminal shows
     HalfBlockCell cells[MAX_ROWS][MAX_COLUMNS];
@@ -64,7 +63,6 @@ void tty_picture_init(TtyColours colours, int utf8, const char* program, const c
     view.notes = notes;
     view.set_foreground = tty_capability("setaf");
     view.set_background = tty_capability("setab");
-    view.cursor_address = tty_capability("cup");
     tty_cursor_init();
     view.erase_characters =
         colours != TtyColours::None && tigetflag("bce") > 0 ? tty_capability("ech") : nullptr;
@@ -185,11 +183,11 @@ static int glyph_options(HalfBlockCell cell, CellGlyph options[MAX_GLYPH_OPTIONS
     }
     if (cell.top == cell.bottom) {
         options[0] = {" ", cell.top, cell.top, 0};
-        options[1] = {"\u2588", cell.top, cell.top, 1};
+        options[1] = {view.glyphs->shades[TTY_SHADES - 1], cell.top, cell.top, 1};
         return 2;
     }
-    options[0] = {"\u2580", cell.top, cell.bottom, 1};
-    options[1] = {"\u2584", cell.bottom, cell.top, 1};
+    options[0] = {view.glyphs->upper, cell.top, cell.bottom, 1};
+    options[1] = {view.glyphs->lower, cell.bottom, cell.top, 1};
     return 2;
 }
 
@@ -229,8 +227,8 @@ static void remember_colour_bytes() {
     const int64_t code = 0;
     char sequence[COLOUR_SEQUENCE_BYTES];
     colour_sequence(sequence, sizeof sequence, &code, &code);
-    remembered.saved_by_both = one_colour_bytes(0, code) + one_colour_bytes(1, code) -
-                               std::strlen(sequence);
+    remembered.saved_by_both =
+        one_colour_bytes(0, code) + one_colour_bytes(1, code) - std::strlen(sequence);
 }
 
 // What the colours and the glyph of an option cost in bytes from the terminal's colours.
@@ -297,14 +295,13 @@ static void move_to_cell(int row, int column) {
     if (terminal_row == view.cursor_row && terminal_column == view.cursor_column) {
         return;
     }
-    const size_t move_bytes = tty_cursor_move_bytes(view.cursor_row, view.cursor_column,
-                                                    terminal_row, terminal_column);
+    const size_t move_bytes =
+        tty_cursor_move_bytes(view.cursor_row, view.cursor_column, terminal_row, terminal_column);
     size_t across = SIZE_MAX;
     if (terminal_row == view.cursor_row && terminal_column > view.cursor_column &&
         view.cursor_column >= view.layout.left) {
         across = 0;
-        for (int c = view.cursor_column - view.layout.left; c < column && across != SIZE_MAX;
-             c++) {
+        for (int c = view.cursor_column - view.layout.left; c < column && across != SIZE_MAX; c++) {
             const size_t bytes = bytes_without_colours(view.cells[row][c]);
             across = bytes ? across + bytes : SIZE_MAX;
         }
@@ -382,7 +379,7 @@ static void draw_status() {
     // The last column stays free: on some terminals a character there scrolls the screen.
     const size_t room = static_cast<size_t>(COLS - 1);
     tty_put_capability(tty_capability("sgr0"));
-    tty_put_capability(tiparm(view.cursor_address, layout.status_row, 0));
+    tty_cursor_move(-1, -1, layout.status_row, 0);
     tty_put(status, std::strlen(status) < room ? std::strlen(status) : room);
     forget_terminal_state();
 }
@@ -422,7 +419,7 @@ struct PlanState {
     int64_t foreground;
     int64_t background;
     size_t bytes; // since the row's start
-    int parent; // the state of the step before it led from
+    int parent;   // the state of the step before it led from
     int option;
 };
 
@@ -441,8 +438,7 @@ static void keep_state(int step, const PlanState& state) {
     int& count = plan.state_counts[step];
     int worst = 0;
     for (int i = 0; i < count; i++) {
-        if (states[i].foreground == state.foreground &&
-            states[i].background == state.background) {
+        if (states[i].foreground == state.foreground && states[i].background == state.background) {
             if (state.bytes < states[i].bytes) {
                 states[i] = state;
             }
@@ -468,11 +464,11 @@ static void plan_row(int chosen[MAX_COLUMNS]) {
             const PlanState& state = plan.states[step][from];
             for (int option = 0; option < planned.option_count; option++) {
                 const CellGlyph& glyph = planned.options[option];
-                keep_state(step + 1, {glyph.uses_foreground ? glyph.foreground : state.foreground,
-                                      glyph.background,
-                                      state.bytes + option_bytes(state.foreground,
-                                                                 state.background, glyph),
-                                      from, option});
+                keep_state(step + 1,
+                           {glyph.uses_foreground ? glyph.foreground : state.foreground,
+                            glyph.background,
+                            state.bytes + option_bytes(state.foreground, state.background, glyph),
+                            from, option});
             }
         }
     }
@@ -509,9 +505,8 @@ static int row_steps(const Picture* frame, int row, int undrawn, PlanStep* steps
         if (changed && run >= ERASED_RUN) {
             step = {row, column, run, {{nullptr, 0, cells[column].top, 0}}, 1};
             count++;
-        } else if (changed &&
-                   (!view.keep_last_cell || terminal_row != LINES - 1 ||
-                    layout.left + column != COLS - 1)) {
+        } else if (changed && (!view.keep_last_cell || terminal_row != LINES - 1 ||
+                               layout.left + column != COLS - 1)) {
             step.row = row;
             step.column = column;
             step.run = 0;
@@ -534,9 +529,9 @@ static void send_step(const PlanStep& step, int option) {
     }
 }
 
-// Sends the row's cells that changed by its plan.
-static void draw_row(const Picture* frame, int row, int undrawn) {
-    plan.count = row_steps(frame, row, undrawn, plan.steps);
+// Sends all of the row's cells by its plan.
+static void draw_row(const Picture* frame, int row) {
+    plan.count = row_steps(frame, row, 1, plan.steps);
     int chosen[MAX_COLUMNS];
     plan_row(chosen);
     for (int i = 0; i < plan.count; i++) {
@@ -587,7 +582,8 @@ static void send_gathered() {
         size_t next_bytes = SIZE_MAX;
         for (int i = 0; i < gathered.count; i++) {
             int option = 0;
-            const size_t bytes = gathered.sent[i] ? SIZE_MAX : step_bytes(gathered.steps[i], &option);
+            const size_t bytes =
+                gathered.sent[i] ? SIZE_MAX : step_bytes(gathered.steps[i], &option);
             if (bytes < next_bytes) {
                 next = i;
                 next_option = option;
@@ -618,7 +614,7 @@ void tty_picture_draw(const Picture* frame, int full) {
     std::memcpy(view.last.rgb, frame->rgb, static_cast<size_t>(frame->width) * frame->height * 3);
     for (int row = 0; row < layout.rows; row++) {
         if (undrawn) {
-            draw_row(frame, row, undrawn);
+            draw_row(frame, row);
             continue;
         }
         if (gathered.count + layout.columns > GATHERED_STEPS) {

@@ -1,6 +1,6 @@
 // The browser host: the adapter's picture on the page's canvas, the mouse, fingers and keys
-// of the page as steps, and a script given to the page played. The program runs in the page's own thread, so each wait and each frame
-// hands the browser its turn (see page.js).
+// of the page as steps, and a script given to the page played. The program runs in the
+// page's own thread, so each wait and each frame hands the browser its turn (see page.js).
 #include "host/host.h"
 #include "host/web/page.h"
 #include "host/web/replay.h"
@@ -24,8 +24,8 @@ static int page_host_open(const HostOptions* options, int* exit_code) {
 }
 
 // Adds the steps of one of the page's events; 0 for an event that makes none.
-static int event_steps(PageEventKind kind, int32_t x, int32_t y, int32_t buttons,
-                       const char* name, HostSteps* steps) {
+static int event_steps(PageEventKind kind, int32_t x, int32_t y, int32_t buttons, const char* name,
+                       HostSteps* steps) {
     HostStep step = {};
     switch (kind) {
     case PageEventKind::Pointer:
@@ -57,8 +57,8 @@ static int page_host_next_input(HostSteps* steps) {
         int32_t x = 0;
         int32_t y = 0;
         int32_t buttons = 0;
-        const auto kind = static_cast<PageEventKind>(
-            page_next_event(&x, &y, &buttons, name, PAGE_NAME_BYTES));
+        const auto kind =
+            static_cast<PageEventKind>(page_next_event(&x, &y, &buttons, name, PAGE_NAME_BYTES));
         if (kind == PageEventKind::None) {
             return replay_next(steps);
         }
